@@ -6,5 +6,8 @@ find_package(Threads REQUIRED)
 
 list(APPEND KOVA_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Scheduler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileUtils.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Browser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MessageBox.cpp
 )
 list(APPEND KOVA_ENGINE_LIBS PkgConfig::KOVA_SDL2 PkgConfig::KOVA_SDL2_MIXER PkgConfig::KOVA_LIBAV Threads::Threads)
