@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "TextFixture.h"
+#include "engine/FontLibrary.h"
+#include "engine/GlyphAtlas.h"
+#include "engine/TextLayout.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FontFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("kova_font_test_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string write(const std::string& name, const std::vector<unsigned char>& bytes) {
+        const fs::path path = folder_ / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    static std::vector<unsigned char> read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(FontFiles, LoadsByPathAndBySystemName) {
+    FontLibrary fonts;
+    ASSERT_EQ(fonts.defaultFont()->path(), test::nanum("NanumGothic.ttf"));
+    EXPECT_EQ(fonts.font(test::nanum("NanumMyeongjo.ttf"))->path(), test::nanum("NanumMyeongjo.ttf"));
+    EXPECT_EQ(fonts.font("NanumMyeongjo")->path(), test::nanum("NanumMyeongjo.ttf"));
+    EXPECT_EQ(fonts.font("NanumBarunGothic.ttf")->path(), test::nanum("NanumBarunGothic.ttf"));
+    // The same file is loaded once, whatever name reaches it.
+    EXPECT_EQ(fonts.font("NanumMyeongjo"), fonts.font(test::nanum("NanumMyeongjo.ttf")));
+
+    // A system name that is no file still gives an installed font that has Korean.
+    Font* arial = fonts.font("Arial");
+    ASSERT_NE(arial, nullptr);
+    EXPECT_TRUE(fs::is_regular_file(arial->path()));
+    const GlyphRef ga = arial->glyphFor(U'가');
+    EXPECT_NE(ga.index, 0u);
+    EXPECT_TRUE(fonts.usable("Arial"));
+}
+
+TEST_F(FontFiles, BadFontsFallBackToTheDefault) {
+    const std::vector<unsigned char> good = read(test::nanum("NanumGothic.ttf"));
+    ASSERT_GT(good.size(), 4096u);
+    std::mt19937 random(7);
+    std::vector<unsigned char> noise(5000);
+    for (auto& b : noise) b = static_cast<unsigned char>(random());
+    std::vector<unsigned char> header = good;
+    header.resize(12);
+    std::vector<unsigned char> truncated = good;
+    truncated.resize(good.size() / 3);
+    std::vector<unsigned char> scrambled = good;
+    for (std::size_t i = 12; i < 4096; ++i) scrambled[i] = static_cast<unsigned char>(random());
+    // Directory intact, outlines destroyed: the face opens and its glyphs are garbage.
+    std::vector<unsigned char> badGlyphs = good;
+    for (std::size_t i = good.size() / 4; i < good.size(); i += 3) badGlyphs[i] = static_cast<unsigned char>(random());
+
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } corpus[] = {
+        {"empty.ttf", {}},
+        {"header.ttf", header},
+        {"truncated.ttf", truncated},
+        {"noise.ttf", noise},
+        {"scrambled_tables.ttf", scrambled},
+        {"bad_glyphs.ttf", badGlyphs},
+    };
+    FontLibrary fonts;
+    GlyphAtlas atlas(256);
+    for (const auto& bad : corpus) {
+        const std::string path = write(bad.name, bad.bytes);
+        Font* font = fonts.font(path);
+        ASSERT_NE(font, nullptr) << bad.name;
+        // Whatever FreeType made of it, laying out and measuring Korean must not crash; unreadable
+        // files give the default font.
+        const TextLayout layout = layoutText(*font, "가나다 abc", {.size = 20});
+        EXPECT_EQ(layout.glyphs.size(), 7u) << bad.name;
+        for (const PlacedGlyph& g : layout.glyphs) {
+            for (GlyphStyle style : {GlyphStyle{}, GlyphStyle{GlyphEffect::Outline, 2}, GlyphStyle{GlyphEffect::Blur, 3}}) {
+                atlas.glyph(g.glyph, 20, style);
+            }
+        }
+        if (font != fonts.defaultFont()) {
+            EXPECT_EQ(font->path(), path);
+        }
+    }
+    EXPECT_EQ(fonts.font(write("empty2.ttf", {})), fonts.defaultFont());
+    EXPECT_EQ(fonts.font(write("noise2.ttf", noise)), fonts.defaultFont());
+    EXPECT_EQ(fonts.font(write("truncated2.ttf", truncated)), fonts.defaultFont());
+    EXPECT_EQ(fonts.font((folder_ / "missing.ttf").string()), fonts.defaultFont());
+    EXPECT_EQ(fonts.font("missing.ttf"), fonts.defaultFont());
+    EXPECT_FALSE(fonts.usable((folder_ / "missing.ttf").string()));
+    EXPECT_FALSE(fonts.usable(write("empty3.ttf", {})));
+}
+
+TEST_F(FontFiles, LettersMissingFromAFontComeFromTheDefault) {
+    FontLibrary fonts;
+    Font* latin = fonts.font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    if (latin == fonts.defaultFont()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    EXPECT_EQ(latin->glyphFor(U'A').font, latin);
+    const GlyphRef ga = latin->glyphFor(U'가');
+    EXPECT_EQ(ga.font, fonts.defaultFont());
+    EXPECT_NE(ga.index, 0u);
+}
+
+}  // namespace
+}  // namespace engine
