@@ -1,0 +1,144 @@
+#include "engine/Image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace engine {
+namespace {
+
+bool looksLikePng(std::span<const uint8_t> b) {
+    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return b.size() >= 8 && std::equal(sig, sig + 8, b.begin());
+}
+
+bool looksLikeJpeg(std::span<const uint8_t> b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff; }
+
+// The decoders fill a cut-off file with grey and call it a success, so check that the file is whole.
+bool isComplete(std::span<const uint8_t> b) {
+    if (looksLikePng(b)) {
+        static const uint8_t iend[8] = {'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+        return b.size() >= 20 && std::search(b.end() - 20, b.end(), iend, iend + 8) != b.end();
+    }
+    if (looksLikeJpeg(b)) {
+        // An end-of-image marker near the end (some writers pad after it).
+        size_t from = b.size() > 64 ? b.size() - 64 : 0;
+        for (size_t i = b.size() - 1; i > from; --i)
+            if (b[i - 1] == 0xff && b[i] == 0xd9) return true;
+        return false;
+    }
+    return true;
+}
+
+std::optional<Image> fromSurface(SDL_Surface* s, std::string& error) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) {
+        error = SDL_GetError();
+        return std::nullopt;
+    }
+    Image img;
+    img.width = rgba->w;
+    img.height = rgba->h;
+    img.pixels.resize(static_cast<size_t>(img.width) * img.height * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < img.height; ++y) {
+        auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+        std::copy(row, row + img.width * 4, img.pixels.begin() + static_cast<size_t>(y) * img.width * 4);
+    }
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return img;
+}
+
+SDL_Surface* toSurface(const Image& image) {
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width, image.height,
+                                              32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+}
+
+std::vector<uint8_t> encodeWith(const Image& image, int (*save)(SDL_Surface*, SDL_RWops*, int, int), int arg) {
+    std::vector<uint8_t> out;
+    SDL_Surface* s = toSurface(image);
+    if (!s) return out;
+    std::vector<uint8_t> buf(static_cast<size_t>(image.width) * image.height * 4 + 65536);
+    SDL_RWops* rw = SDL_RWFromMem(buf.data(), static_cast<int>(buf.size()));
+    if (rw && save(s, rw, 0, arg) == 0) {
+        Sint64 n = SDL_RWtell(rw);
+        if (n > 0) out.assign(buf.begin(), buf.begin() + n);
+    }
+    if (rw) SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+}  // namespace
+
+std::optional<Image> decodeImage(std::span<const uint8_t> bytes, std::string& error) {
+    if (bytes.empty()) {
+        error = "no data";
+        return std::nullopt;
+    }
+    if (!isComplete(bytes)) {
+        error = "the file is cut off";
+        return std::nullopt;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!s) {
+        error = IMG_GetError();
+        if (error.empty()) error = "not a picture";
+        return std::nullopt;
+    }
+    auto img = fromSurface(s, error);
+    SDL_FreeSurface(s);
+    return img;
+}
+
+std::optional<Image> loadImageFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open the file";
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decodeImage(bytes, error);
+}
+
+bool savePng(const Image& image, const std::string& path, std::string& error) {
+    SDL_Surface* s = toSurface(image);
+    if (!s) {
+        error = SDL_GetError();
+        return false;
+    }
+    std::string temp = path + ".tmp";
+    bool ok = IMG_SavePNG(s, temp.c_str()) == 0;
+    SDL_FreeSurface(s);
+    if (!ok) {
+        error = IMG_GetError();
+        std::remove(temp.c_str());
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        error = ec.message();
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> encodePng(const Image& image) {
+    return encodeWith(image, [](SDL_Surface* s, SDL_RWops* rw, int close, int) { return IMG_SavePNG_RW(s, rw, close); }, 0);
+}
+
+std::vector<uint8_t> encodeJpeg(const Image& image, int quality) {
+    return encodeWith(image, [](SDL_Surface* s, SDL_RWops* rw, int close, int q) { return IMG_SaveJPG_RW(s, rw, close, q); },
+                      quality);
+}
+
+}  // namespace engine

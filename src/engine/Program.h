@@ -1,0 +1,56 @@
+#pragma once
+// Shader programs (GLSL ES 1.00) and the per-node uniform values they draw with.
+// Attributes: a_position (location 0), a_color (1), a_texCoord (2).
+// Uniforms the renderer sets: u_MVPMatrix (mat4) and u_texture (sampler2D, unit 0).
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <epoxy/gl.h>
+
+namespace engine {
+
+class Texture;
+
+class Program {
+public:
+    // Compiles and links; a failure prints the compiler's log and gives nothing.
+    static std::shared_ptr<Program> fromSource(std::string_view vertex, std::string_view fragment,
+                                               const std::string& label = "shader");
+    static std::shared_ptr<Program> fromFiles(const std::string& vertexPath, const std::string& fragmentPath);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    GLuint id() const { return id_; }
+    // -1 when the program has no such active uniform.
+    GLint uniformLocation(const std::string& name) const;
+    GLint mvpLocation() const { return mvp_; }
+    GLint textureLocation() const { return texture_; }
+
+private:
+    explicit Program(GLuint id);
+    GLuint id_;
+    GLint mvp_, texture_;
+    mutable std::map<std::string, GLint, std::less<>> locations_;
+};
+
+// A program and the uniform values of the node it is bound to. Values set before a program is
+// made, or for names the program lacks, are kept and sent whenever they apply.
+class ProgramState {
+public:
+    explicit ProgramState(std::shared_ptr<Program> program) : program_(std::move(program)) {}
+    const std::shared_ptr<Program>& program() const { return program_; }
+    void setFloat(const std::string& name, float value);
+    void setTexture(const std::string& name, std::shared_ptr<Texture> texture);
+    // Binds the extra textures to units 1.. and sends every value; the program must be in use.
+    void apply() const;
+
+private:
+    std::shared_ptr<Program> program_;
+    std::map<std::string, std::variant<float, std::shared_ptr<Texture>>> values_;
+};
+
+}  // namespace engine
