@@ -1,0 +1,87 @@
+#include "native/JsonText.h"
+
+#include <cmath>
+
+#include <openssl/evp.h>
+
+namespace native {
+
+bool isValidUtf8(std::string_view s) {
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len;
+        unsigned cp;
+        if (c < 0x80) { ++i; continue; }
+        else if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+        else return false;
+        if (i + len > n) return false;
+        for (size_t k = 1; k < len; ++k) {
+            unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+nlohmann::json textToJson(const std::string& text) {
+    if (isValidUtf8(text)) return text;
+    return nlohmann::json{{"$bytes", base64Encode(text)}};
+}
+
+nlohmann::json numberToJson(double n) {
+    if (std::isfinite(n)) return n;
+    return nlohmann::json{{"$number", std::isnan(n) ? "nan" : (n < 0 ? "-inf" : "inf")}};
+}
+
+std::optional<JsonScalar> scalarFromJson(const nlohmann::json& j) {
+    if (j.is_number()) return JsonScalar{JsonScalar::Kind::Number, j.get<double>(), {}, false};
+    if (j.is_string()) return JsonScalar{JsonScalar::Kind::Text, 0, j.get<std::string>(), false};
+    if (j.is_boolean()) return JsonScalar{JsonScalar::Kind::Bool, 0, {}, j.get<bool>()};
+    if (!j.is_object() || j.size() != 1) return std::nullopt;
+    if (auto b = j.find("$bytes"); b != j.end() && b->is_string()) {
+        auto bytes = base64Decode(b->get_ref<const std::string&>());
+        if (!bytes) return std::nullopt;
+        return JsonScalar{JsonScalar::Kind::Text, 0, std::move(*bytes), false};
+    }
+    if (auto m = j.find("$number"); m != j.end() && m->is_string()) {
+        const auto& s = m->get_ref<const std::string&>();
+        double v;
+        if (s == "inf") v = INFINITY;
+        else if (s == "-inf") v = -INFINITY;
+        else if (s == "nan") v = NAN;
+        else return std::nullopt;
+        return JsonScalar{JsonScalar::Kind::Number, v, {}, false};
+    }
+    return std::nullopt;
+}
+
+std::string base64Encode(std::string_view bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+std::optional<std::string> base64Decode(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out(3 * (text.size() / 4), '\0');
+    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                            reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0) return std::nullopt;
+    size_t pad = 0;
+    if (!text.empty() && text.back() == '=') ++pad;
+    if (text.size() > 1 && text[text.size() - 2] == '=') ++pad;
+    out.resize(static_cast<size_t>(n) - pad);
+    return out;
+}
+
+}  // namespace native

@@ -1,0 +1,30 @@
+#pragma once
+// How byte-string texts and numbers go into JSON files (persistent variables, saves).
+// A text that is valid UTF-8 is a JSON string. A text that is not is {"$bytes": base64}.
+// A finite number is a JSON number; infinities and NaN are {"$number": "inf" | "-inf" | "nan"}.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace native {
+
+bool isValidUtf8(std::string_view s);
+nlohmann::json textToJson(const std::string& text);
+nlohmann::json numberToJson(double n);
+
+// A JSON element that holds a text or a number in the forms above.
+struct JsonScalar {
+    enum class Kind { Number, Text, Bool } kind;
+    double number = 0;
+    std::string text;
+    bool boolean = false;
+};
+// Nothing for null, arrays and objects other than the two encodings.
+std::optional<JsonScalar> scalarFromJson(const nlohmann::json& j);
+
+std::string base64Encode(std::string_view bytes);
+std::optional<std::string> base64Decode(std::string_view text);
+
+}  // namespace native

@@ -1,0 +1,510 @@
+#include "vm/ModuleParser.h"
+
+#include <cctype>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+namespace vm {
+
+namespace {
+
+constexpr int kMaxExpressionDepth = 200;
+
+struct Failure {
+    std::string message;
+};
+
+bool isNameByte(unsigned char c) {
+    if (c >= 0x80) return true;
+    if (std::isalnum(c)) return true;
+    return c == '_' || c == '.' || c == '$' || c == '@' || c == '?' || c == '&' || c == ':' || c == '[' || c == ']' ||
+           c == '~' || c == '\'' || c == ';' || c == '^' || c == '|' || c == '{' || c == '}';
+}
+
+// A cursor over one line of the module.
+class LineReader {
+public:
+    explicit LineReader(std::string_view s) : s_(s) {}
+
+    void skipSpace() {
+        while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\r')) ++p_;
+    }
+    bool atEnd() {
+        skipSpace();
+        return p_ >= s_.size() || s_[p_] == '#';
+    }
+    char peek() {
+        skipSpace();
+        return p_ < s_.size() ? s_[p_] : '\0';
+    }
+    bool accept(std::string_view tok) {
+        skipSpace();
+        if (s_.substr(p_, tok.size()) != tok) return false;
+        p_ += tok.size();
+        return true;
+    }
+    // A keyword must not run on into a name.
+    bool acceptWord(std::string_view w) {
+        skipSpace();
+        if (s_.substr(p_, w.size()) != w) return false;
+        size_t e = p_ + w.size();
+        if (e < s_.size() && isNameByte(static_cast<unsigned char>(s_[e]))) return false;
+        p_ = e;
+        return true;
+    }
+    void expect(std::string_view tok, const char* what) {
+        if (!accept(tok)) fail(std::string("expected ") + what);
+    }
+    [[noreturn]] void fail(const std::string& m) {
+        std::string near = p_ < s_.size() ? std::string(s_.substr(p_, 20)) : std::string("end of line");
+        throw Failure{m + " near '" + near + "'"};
+    }
+
+    // A name: a run of name bytes not starting with a digit, or a `quoted name`.
+    std::string name(const char* what) {
+        skipSpace();
+        if (p_ < s_.size() && s_[p_] == '`') {
+            size_t e = s_.find('`', p_ + 1);
+            if (e == std::string_view::npos) fail("unterminated `name`");
+            std::string n(s_.substr(p_ + 1, e - p_ - 1));
+            if (n.empty()) fail(std::string("empty ") + what);
+            p_ = e + 1;
+            return n;
+        }
+        size_t b = p_;
+        while (p_ < s_.size() && isNameByte(static_cast<unsigned char>(s_[p_]))) ++p_;
+        if (p_ == b || std::isdigit(static_cast<unsigned char>(s_[b]))) {
+            p_ = b;
+            fail(std::string("expected ") + what);
+        }
+        return std::string(s_.substr(b, p_ - b));
+    }
+    bool atName() {
+        skipSpace();
+        if (p_ >= s_.size()) return false;
+        unsigned char c = static_cast<unsigned char>(s_[p_]);
+        return c == '`' || (isNameByte(c) && !std::isdigit(c));
+    }
+
+    // The rest of the line as a name (labels, macros): a quoted string or the text up to a comment.
+    std::string restName(const char* what) {
+        skipSpace();
+        if (peek() == '"') {
+            std::string n = string();
+            if (!atEnd()) fail("unexpected text after " + std::string(what));
+            return n;
+        }
+        size_t e = s_.find('#', p_);
+        if (e == std::string_view::npos) e = s_.size();
+        std::string_view n = s_.substr(p_, e - p_);
+        while (!n.empty() && (n.back() == ' ' || n.back() == '\t' || n.back() == '\r')) n.remove_suffix(1);
+        if (n.empty()) fail(std::string("expected ") + what);
+        p_ = e;
+        return std::string(n);
+    }
+
+    std::string string() {
+        skipSpace();
+        if (p_ >= s_.size() || s_[p_] != '"') fail("expected a quoted text");
+        ++p_;
+        std::string out;
+        while (true) {
+            if (p_ >= s_.size()) fail("unterminated text");
+            char c = s_[p_++];
+            if (c == '"') break;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (p_ >= s_.size()) fail("unterminated text");
+            char e = s_[p_++];
+            switch (e) {
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case 'x': {
+                if (p_ + 2 > s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[p_])) ||
+                    !std::isxdigit(static_cast<unsigned char>(s_[p_ + 1])))
+                    fail("\\x needs two hexadecimal digits");
+                out += static_cast<char>(std::stoi(std::string(s_.substr(p_, 2)), nullptr, 16));
+                p_ += 2;
+                break;
+            }
+            default: --p_; fail("unknown escape");
+            }
+        }
+        return out;
+    }
+
+    bool atNumber() {
+        skipSpace();
+        return p_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[p_])) ||
+                                  (s_[p_] == '.' && p_ + 1 < s_.size() &&
+                                   std::isdigit(static_cast<unsigned char>(s_[p_ + 1]))));
+    }
+    double number() {
+        skipSpace();
+        size_t b = p_;
+        if (s_.substr(p_, 2) == "0x" || s_.substr(p_, 2) == "0X") {
+            p_ += 2;
+            while (p_ < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
+        } else {
+            while (p_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[p_])) || s_[p_] == '.')) ++p_;
+            if (p_ < s_.size() && (s_[p_] == 'e' || s_[p_] == 'E')) {
+                ++p_;
+                if (p_ < s_.size() && (s_[p_] == '+' || s_[p_] == '-')) ++p_;
+                while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
+            }
+        }
+        auto v = parseNumericText(s_.substr(b, p_ - b));
+        if (!v) {
+            p_ = b;
+            fail("malformed number");
+        }
+        return *v;
+    }
+    int integer() {
+        skipSpace();
+        size_t b = p_;
+        while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_])) && p_ - b < 9) ++p_;
+        if (p_ == b) fail("expected a number");
+        return std::stoi(std::string(s_.substr(b, p_ - b)));
+    }
+    std::string_view rest() {
+        skipSpace();
+        return s_.substr(p_);
+    }
+
+private:
+    std::string_view s_;
+    size_t p_ = 0;
+};
+
+// Expressions of one instruction; calls inside them become the instruction's argument actions.
+class ExpressionParser {
+public:
+    ExpressionParser(LineReader& r, std::vector<Action>& pre) : r_(r), pre_(pre) {}
+
+    Expr expression() { return orExpr(0); }
+
+    // name(arg = expr, ...) or a bare name: appends the action and returns its position.
+    int call(std::string macro, bool allowBare, int depth) {
+        Action a;
+        a.macro = std::move(macro);
+        if (r_.accept("(")) {
+            a.hasArguments = true;
+            std::set<std::string> seen;
+            if (!r_.accept(")")) {
+                do {
+                    CallArgument arg;
+                    arg.name = r_.name("an argument name");
+                    if (!seen.insert(arg.name).second) r_.fail("argument '" + arg.name + "' given twice");
+                    r_.expect("=", "'=' after the argument name");
+                    arg.value = orExpr(depth + 1);
+                    arg.variable = a.macro + "." + arg.name;
+                    a.arguments.push_back(std::move(arg));
+                } while (r_.accept(","));
+                r_.expect(")", "',' or ')'");
+            }
+        } else if (!allowBare) {
+            r_.fail("expected '('");
+        }
+        pre_.push_back(std::move(a));
+        return static_cast<int>(pre_.size());
+    }
+
+private:
+    static Expr binary(Expr::Op op, Expr l, Expr r) {
+        Expr e;
+        e.op = op;
+        e.a = std::make_unique<Expr>(std::move(l));
+        e.b = std::make_unique<Expr>(std::move(r));
+        return e;
+    }
+    void guard(int depth) {
+        if (depth > kMaxExpressionDepth) r_.fail("expression nested too deeply");
+    }
+
+    Expr orExpr(int d) {
+        guard(d);
+        Expr l = andExpr(d + 1);
+        while (r_.acceptWord("or")) l = binary(Expr::Op::Or, std::move(l), andExpr(d + 1));
+        return l;
+    }
+    Expr andExpr(int d) {
+        Expr l = compare(d + 1);
+        while (r_.acceptWord("and")) l = binary(Expr::Op::And, std::move(l), compare(d + 1));
+        return l;
+    }
+    Expr compare(int d) {
+        Expr l = sum(d + 1);
+        static const std::pair<const char*, Expr::Op> ops[] = {{"==", Expr::Op::Eq}, {"!=", Expr::Op::Ne},
+                                                               {"<=", Expr::Op::Le}, {">=", Expr::Op::Ge},
+                                                               {"<", Expr::Op::Lt},  {">", Expr::Op::Gt}};
+        for (const auto& [tok, op] : ops)
+            if (r_.accept(tok)) return binary(op, std::move(l), sum(d + 1));
+        return l;
+    }
+    Expr sum(int d) {
+        Expr l = product(d + 1);
+        for (;;) {
+            if (r_.accept("+")) l = binary(Expr::Op::Add, std::move(l), product(d + 1));
+            else if (r_.accept("-")) l = binary(Expr::Op::Sub, std::move(l), product(d + 1));
+            else return l;
+        }
+    }
+    Expr product(int d) {
+        Expr l = unary(d + 1);
+        for (;;) {
+            if (r_.accept("*")) l = binary(Expr::Op::Mul, std::move(l), unary(d + 1));
+            else if (r_.accept("/")) l = binary(Expr::Op::Div, std::move(l), unary(d + 1));
+            else return l;
+        }
+    }
+    Expr unary(int d) {
+        guard(d);
+        Expr e;
+        if (r_.accept("-")) {
+            e.op = Expr::Op::Neg;
+        } else if (r_.acceptWord("not")) {
+            e.op = Expr::Op::Not;
+        } else {
+            return primary(d + 1);
+        }
+        e.a = std::make_unique<Expr>(unary(d + 1));
+        return e;
+    }
+    Expr primary(int d) {
+        guard(d);
+        Expr e;
+        char c = r_.peek();
+        if (c == '(') {
+            r_.accept("(");
+            e = orExpr(d + 1);
+            r_.expect(")", "')'");
+            return e;
+        }
+        if (c == '"') {
+            e.constant = Value(r_.string());
+            return e;
+        }
+        if (c == '%') {
+            r_.accept("%");
+            e.op = Expr::Op::Result;
+            e.index = r_.integer();
+            if (e.index < 1 || e.index > static_cast<int>(pre_.size()))
+                r_.fail("%" + std::to_string(e.index) + " names no earlier call of this instruction");
+            return e;
+        }
+        if (r_.atNumber()) {
+            e.constant = Value(r_.number());
+            return e;
+        }
+        if (r_.acceptWord("nil")) return e;
+        if (r_.acceptWord("true")) {
+            e.constant = Value(true);
+            return e;
+        }
+        if (r_.acceptWord("false")) {
+            e.constant = Value(false);
+            return e;
+        }
+        if (!r_.atName()) r_.fail("expected a value");
+        std::string n = r_.name("a name");
+        if (r_.peek() == '(') {
+            e.op = Expr::Op::Result;
+            e.index = call(std::move(n), false, d + 1);
+            return e;
+        }
+        e.op = Expr::Op::Var;
+        e.name = std::move(n);
+        return e;
+    }
+
+    LineReader& r_;
+    std::vector<Action>& pre_;
+};
+
+struct MacroBuilder {
+    std::string name;
+    std::vector<Instruction> code;
+    LabelTable labels;
+    int startLine = 0;
+};
+
+Instruction parseInstruction(LineReader& r) {
+    Instruction ins;
+    ExpressionParser ep(r, ins.pre);
+    if (r.acceptWord("set")) {
+        ins.kind = kStatement;
+        ins.body = Instruction::Body::Assign;
+        ins.name = r.name("a variable name");
+        r.expect("=", "'='");
+        ins.expr = ep.expression();
+    } else if (r.acceptWord("call")) {
+        ins.kind = kCall;
+        ep.call(r.name("a macro name"), true, 0);
+    } else if (r.acceptWord("if")) {
+        ins.kind = kConditional;
+        ins.body = Instruction::Body::Test;
+        ins.expr = ep.expression();
+        if (!r.acceptWord("else")) r.fail("expected 'else' and a label");
+        ins.elseLabel = r.restName("a label");
+    } else if (r.acceptWord("label")) {
+        ins.kind = kLabel;
+        ins.name = r.restName("a label");
+    } else if (r.acceptWord("goto")) {
+        ins.kind = kJump;
+        ins.name = r.restName("a label");
+    } else if (r.acceptWord("hyper")) {
+        ins.kind = kHyperGoto;
+        ins.name = r.restName("a label");
+    } else if (r.acceptWord("return")) {
+        ins.kind = kReturn;
+        ins.body = Instruction::Body::Return;
+        if (!r.atEnd()) ins.expr = ep.expression();
+    } else if (r.acceptWord("text")) {
+        ins.kind = kText;
+        ins.body = Instruction::Body::Text;
+        ins.texts = splitCharacters(r.string());
+    } else if (r.acceptWord("markup")) {
+        ins.kind = kMarkup;
+        ins.body = Instruction::Body::Markup;
+        if (r.peek() == '"') {
+            ins.name = r.string();
+        } else {
+            std::string_view rest = r.rest();
+            size_t e = 0;
+            while (e < rest.size() && rest[e] != ' ' && rest[e] != '\t' && rest[e] != '#') ++e;
+            if (e == 0) r.fail("expected a markup name");
+            ins.name = std::string(rest.substr(0, e));
+            r.accept(ins.name);
+        }
+        while (!r.atEnd()) ins.texts.push_back(r.string());
+    } else if (r.acceptWord("handler")) {
+        ins.kind = kCall;
+        ins.body = Instruction::Body::Handler;
+        ins.name = r.name("a handler name");
+    } else {
+        r.fail("unknown instruction");
+    }
+    if (!r.atEnd()) r.fail("unexpected text after the instruction");
+    return ins;
+}
+
+std::shared_ptr<const MacroCode> finish(MacroBuilder& b) {
+    auto m = std::make_shared<MacroCode>();
+    m->name = b.name;
+    m->code = std::move(b.code);
+    m->labels = std::make_shared<const LabelTable>(std::move(b.labels));
+    return m;
+}
+
+}  // namespace
+
+std::vector<std::string> splitCharacters(std::string_view text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        if (i + len > text.size()) len = 1;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                len = 1;
+                break;
+            }
+        out.emplace_back(text.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+std::variant<Module, ParseError> parseModule(std::string_view text, const std::string& file) {
+    Module mod;
+    std::set<std::string> macroNames;
+    std::optional<MacroBuilder> current;
+    bool inBody = false, sawBody = false, sawHeader = false;
+    int lineNo = 0;
+    size_t pos = 0;
+    auto error = [&](const std::string& m) { return ParseError{file, lineNo, m}; };
+
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        std::string_view line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        ++lineNo;
+        if (line.find('\0') != std::string_view::npos) return error("NUL byte in the module text");
+        LineReader r(line);
+        try {
+            if (!sawHeader) {
+                if (r.atEnd() && !r.accept("#hbc")) continue;
+                if (!r.accept("#hbc")) return error("a module begins with the line '#hbc 1'");
+                if (r.integer() != 1) return error("unsupported module format version");
+                sawHeader = true;
+                continue;
+            }
+            if (r.atEnd()) continue;
+            if (!current) {
+                if (r.acceptWord("library")) {
+                    if (!mod.library.empty()) return error("a module declares one library");
+                    mod.library = r.restName("a library name");
+                } else if (r.acceptWord("anim")) {
+                    std::string_view json = r.rest();
+                    auto j = nlohmann::json::parse(json, nullptr, false);
+                    if (j.is_discarded() || !j.is_object()) return error("anim needs a JSON object on its line");
+                    mod.animations.push_back({std::string(json), lineNo});
+                } else if (r.acceptWord("macro")) {
+                    MacroBuilder b;
+                    b.name = r.restName("a macro name");
+                    b.startLine = lineNo;
+                    if (!macroNames.insert(b.name).second) return error("macro '" + b.name + "' defined twice");
+                    current = std::move(b);
+                    inBody = false;
+                } else if (r.acceptWord("body")) {
+                    if (sawBody) return error("a module has one body");
+                    if (!r.atEnd()) r.fail("unexpected text after 'body'");
+                    sawBody = true;
+                    current = MacroBuilder{};
+                    current->startLine = lineNo;
+                    inBody = true;
+                } else {
+                    return error("expected 'macro', 'body', 'anim' or 'library'");
+                }
+                continue;
+            }
+            if (r.acceptWord("end")) {
+                if (!r.atEnd()) r.fail("unexpected text after 'end'");
+                if (inBody) mod.body = finish(*current);
+                else mod.macros.push_back(finish(*current));
+                current.reset();
+                continue;
+            }
+            Instruction ins = parseInstruction(r);
+            ins.line = lineNo;
+            if (ins.kind == kLabel) {
+                if (findLabel(current->labels, ins.name)) return error("label '" + ins.name + "' defined twice");
+                current->labels.emplace_back(ins.name, static_cast<int>(current->code.size()) + 2);
+            }
+            current->code.push_back(std::move(ins));
+        } catch (const Failure& f) {
+            return error(f.message);
+        }
+    }
+    if (!sawHeader) return ParseError{file, 1, "a module begins with the line '#hbc 1'"};
+    if (current) {
+        return ParseError{file, current->startLine,
+                          (inBody ? std::string("body") : "macro '" + current->name + "'") + " has no 'end'"};
+    }
+    if (!mod.body) {
+        MacroBuilder empty;
+        mod.body = finish(empty);
+    }
+    return mod;
+}
+
+}  // namespace vm

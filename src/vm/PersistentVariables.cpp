@@ -1,0 +1,76 @@
+#include "vm/PersistentVariables.h"
+
+#include "native/StringFile.h"
+#include "vm/ValueJson.h"
+
+namespace vm {
+
+PersistentVariables::PersistentVariables(native::PersistentStore& store, std::string writableFolder)
+    : store_(store), folder_(std::move(writableFolder)) {}
+
+void PersistentVariables::load(Machine& vm) {
+    vm_ = &vm;
+    lastSaved_.clear();
+    dirty_ = false;
+    if (auto text = native::FILE_LoadString(userDefaultPath())) {
+        auto j = nlohmann::json::parse(*text, nullptr, false);
+        if (!j.is_discarded() && !j.is_object())
+            vm.print("UserDefault.data does not hold a JSON object; persistent variables start empty");
+        if (j.is_object()) {
+            for (const auto& [name, stored] : j.items()) {
+                auto v = valueFromJson(stored);
+                if (!v || v->isNil()) {
+                    vm.print("UserDefault.data: skipping '" + name + "', which is not a number, text or boolean");
+                    continue;
+                }
+                vm.vars().set(name, *v);
+                if (v->isNumber()) store_.SAVEVAR_SET_NUMBER(name, v->number());
+                else if (v->isBool()) store_.SAVEVAR_SET_BOOL(name, v->boolean());
+                else store_.SAVEVAR_SET_STRING(name, v->text());
+                lastSaved_[name] = std::move(*v);
+            }
+        }
+    }
+    vm.hooks.VarSave = [this](const std::string& name, const Value& value) { VarSave(name, value); };
+    vm.hooks.VarFlush = [this] { VarFlush(); };
+}
+
+void PersistentVariables::VarSave(const std::string& name, const Value& value) {
+    auto it = lastSaved_.find(name);
+    if (it != lastSaved_.end() ? it->second == value : value.isNil()) return;
+    switch (value.kind()) {
+    case Value::Kind::Number: store_.SAVEVAR_SET_NUMBER(name, value.number()); break;
+    case Value::Kind::Text: store_.SAVEVAR_SET_STRING(name, value.text()); break;
+    case Value::Kind::Bool: store_.SAVEVAR_SET_BOOL(name, value.boolean()); break;
+    case Value::Kind::Nil: store_.SAVEVAR_REMOVE(name); break;
+    }
+    if (value.isNil()) lastSaved_.erase(name);
+    else lastSaved_[name] = value;
+    dirty_ = true;
+}
+
+void PersistentVariables::VarFlush() {
+    if (!dirty_) return;
+    if (auto err = store_.SAVEVAR_FLUSH()) {
+        // Stay dirty so that the next flush tries again.
+        if (vm_) vm_->print("persistent variables not saved: " + *err);
+        return;
+    }
+    dirty_ = false;
+}
+
+nlohmann::json loadSettings(const std::string& path) {
+    if (auto text = native::FILE_LoadString(path)) {
+        auto j = nlohmann::json::parse(*text, nullptr, false);
+        if (j.is_object()) return j;
+    }
+    return nlohmann::json::object();
+}
+
+std::optional<std::string> PersistentVariables::SettingSave(const std::string& key, const nlohmann::json& value) {
+    nlohmann::json j = loadSettings(settingsPath());
+    j[key] = value;
+    return native::FILE_SaveString(settingsPath(), j.dump(2));
+}
+
+}  // namespace vm
