@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Mix_Chunk;
+struct _Mix_Music;
+
+namespace engine {
+
+enum class AudioState : int { Unknown = -1, Playing = 1, Paused = 2 };
+
+// Effects, music and pulled sample streams on SDL2_mixer. Every play returns an id that is never
+// handed out again, or -1 after printing why it failed; ids of effects, music and streams share
+// one space and every operation takes any of them. Finished or stopped ids are Unknown. Only one
+// engine exists at a time (the mixer is process-wide); main thread only.
+class AudioEngine {
+public:
+    // Fills `bytes` bytes of interleaved signed 16-bit native-endian samples at frequency() with
+    // outputChannels() channels. Called on the audio thread.
+    using StreamFill = std::function<void(std::uint8_t* out, int bytes)>;
+
+    // Opens the audio device with the given number of mixing channels (more are added as needed);
+    // without a device every play fails.
+    explicit AudioEngine(int channels = 32);
+    ~AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    bool isOpen() const { return open_; }
+    int frequency() const { return frequency_; }
+    int outputChannels() const { return outputChannels_; }
+
+    // An effect, decoded whole into memory (WAV, OGG, MP3); volume 0 to 1.
+    int play(const std::string& path, bool loop, float volume);
+    // The one streamed music; starting another stops the one playing.
+    int playMusic(const std::string& path, bool loop, float volume);
+    // Samples from fill until stopped. fill must stay callable until stop returns.
+    int playStream(StreamFill fill, float volume);
+
+    void stop(int id);
+    void stopAll();
+    void setVolume(int id, float volume);
+    void pause(int id);
+    void resume(int id);
+    AudioState state(int id);
+
+private:
+    struct CachedChunk {
+        Mix_Chunk* chunk = nullptr;
+        int users = 0;
+    };
+    struct Voice {
+        int id = -1;
+        std::string chunkPath;                // effects
+        std::unique_ptr<StreamFill> stream;   // streams
+    };
+
+    int takeChannel();
+    int channelOf(int id);
+    void release(int channel);
+    void sweepFinished();
+    bool isMusic(int id) const { return id >= 0 && id == musicId_; }
+    void stopMusic();
+
+    bool open_ = false;
+    int frequency_ = 0;
+    int outputChannels_ = 0;
+    int nextId_ = 0;
+    std::vector<Voice> voices_;  // by mixer channel
+    std::map<std::string, CachedChunk> chunks_;
+    std::vector<std::uint8_t> silence_;
+    _Mix_Music* music_ = nullptr;
+    int musicId_ = -1;
+    Mix_Chunk* silentChunk_ = nullptr;
+};
+
+}  // namespace engine

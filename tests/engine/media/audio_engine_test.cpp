@@ -1,0 +1,180 @@
+#include "engine/AudioEngine.h"
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <set>
+
+#include "TempFolder.h"
+#include "engine/FileUtils.h"
+#include "TestMedia.h"
+
+using engine::AudioEngine;
+using engine::AudioState;
+using testing_support::TempFolder;
+using testing_support::waitFor;
+
+namespace {
+
+// Watches the device's mixed output: the loudest sample since the last reset.
+class OutputMeter {
+public:
+    OutputMeter() { Mix_SetPostMix(&OutputMeter::measure, this); }
+    ~OutputMeter() { Mix_SetPostMix(nullptr, nullptr); }
+
+    // The peak (0 to 1) over a few fresh device buffers.
+    float peak() {
+        int start = buffers_.load();
+        waitFor([&] { return buffers_.load() >= start + 2; });
+        peak_.store(0);
+        start = buffers_.load();
+        waitFor([&] { return buffers_.load() >= start + 3; });
+        return static_cast<float>(peak_.load()) / 32767.0f;
+    }
+
+private:
+    static void measure(void* self, Uint8* stream, int bytes) {
+        auto* meter = static_cast<OutputMeter*>(self);
+        const auto* samples = reinterpret_cast<const Sint16*>(stream);
+        int loudest = meter->peak_.load();
+        for (int i = 0; i < bytes / 2; ++i)
+            loudest = std::max(loudest, std::abs(int(samples[i])));
+        meter->peak_.store(loudest);
+        meter->buffers_.fetch_add(1);
+    }
+    std::atomic<int> peak_{0};
+    std::atomic<int> buffers_{0};
+};
+
+class AudioEngineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        tone_ = tmp_.path("tone.wav");
+        testing_support::writeToneWav(tone_, 2.0, 0.5);
+        shortTone_ = tmp_.path("short.wav");
+        testing_support::writeToneWav(shortTone_, 0.05, 0.5);
+        ASSERT_TRUE(audio_.isOpen());
+    }
+    TempFolder tmp_;
+    std::string tone_, shortTone_;
+    AudioEngine audio_{8};
+};
+
+}  // namespace
+
+TEST_F(AudioEngineTest, IdsAreNeverReused) {
+    std::set<int> seen;
+    for (int round = 0; round < 20; ++round) {
+        int id = round % 3 == 0 ? audio_.playMusic(tone_, false, 1) : audio_.play(shortTone_, false, 1);
+        ASSERT_GE(id, 0);
+        EXPECT_TRUE(seen.insert(id).second) << id;
+        if (round % 2)
+            audio_.stop(id);
+    }
+    audio_.stopAll();
+    EXPECT_TRUE(seen.insert(audio_.play(tone_, false, 1)).second);
+}
+
+TEST_F(AudioEngineTest, MissingAndCorruptFilesGiveMinusOneAndSayWhy) {
+    std::string garbage = tmp_.path("garbage.ogg");
+    testing_support::writeText(garbage, std::string(3000, '\x5a'));
+    std::string truncated = tmp_.path("truncated.wav");
+    std::string whole = *engine::FileUtils::readFile(tone_);
+    testing_support::writeText(truncated, whole.substr(0, 30));
+    for (const std::string& path : {tmp_.path("missing.wav"), garbage, truncated}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(audio_.play(path, false, 1), -1) << path;
+        EXPECT_EQ(audio_.playMusic(path, false, 1), -1) << path;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(path), std::string::npos) << err;
+    }
+    EXPECT_EQ(audio_.state(-1), AudioState::Unknown);
+    audio_.stop(-1);  // harmless
+    audio_.setVolume(12345, 1);
+    EXPECT_GE(audio_.play(tone_, false, 1), 0);  // the engine is still fine
+}
+
+TEST_F(AudioEngineTest, StateFollowsPlayPauseStopAndTheEnd) {
+    int id = audio_.play(shortTone_, false, 1);
+    ASSERT_GE(id, 0);
+    int looping = audio_.play(shortTone_, true, 1);
+    EXPECT_TRUE(waitFor([&] { return audio_.state(id) == AudioState::Unknown; }));
+    EXPECT_EQ(audio_.state(looping), AudioState::Playing);
+    audio_.pause(looping);
+    EXPECT_EQ(audio_.state(looping), AudioState::Paused);
+    audio_.resume(looping);
+    EXPECT_EQ(audio_.state(looping), AudioState::Playing);
+    audio_.stop(looping);
+    EXPECT_EQ(audio_.state(looping), AudioState::Unknown);
+    EXPECT_EQ(audio_.state(987654), AudioState::Unknown);
+}
+
+TEST_F(AudioEngineTest, ManyEffectsAtOnce) {
+    std::vector<int> ids;
+    for (int i = 0; i < 100; ++i)
+        ids.push_back(audio_.play(tone_, true, 0.01f));
+    for (int id : ids)
+        EXPECT_EQ(audio_.state(id), AudioState::Playing) << id;
+    audio_.stop(ids[50]);
+    EXPECT_EQ(audio_.state(ids[50]), AudioState::Unknown);
+    EXPECT_EQ(audio_.state(ids[51]), AudioState::Playing);
+}
+
+TEST_F(AudioEngineTest, VolumeScalesTheOutput) {
+    OutputMeter meter;
+    int id = audio_.play(tone_, true, 1);
+    ASSERT_GE(id, 0);
+    float full = meter.peak();
+    EXPECT_NEAR(full, 0.5f, 0.05f);
+    audio_.setVolume(id, 0.5f);
+    EXPECT_NEAR(meter.peak(), full * 0.5f, 0.03f);
+    audio_.setVolume(id, 7.0f);  // clamped to 1
+    EXPECT_NEAR(meter.peak(), full, 0.03f);
+    audio_.setVolume(id, -1.0f);
+    EXPECT_LT(meter.peak(), 0.01f);
+    audio_.stop(id);
+
+    int music = audio_.playMusic(tone_, true, 0.5f);
+    EXPECT_NEAR(meter.peak(), full * 0.5f, 0.05f);
+    audio_.setVolume(music, 0);
+    EXPECT_LT(meter.peak(), 0.01f);
+}
+
+TEST_F(AudioEngineTest, MusicIsOneAtATimeAndPauses) {
+    int first = audio_.playMusic(tone_, true, 1);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(audio_.state(first), AudioState::Playing);
+    int second = audio_.playMusic(tone_, false, 1);
+    EXPECT_EQ(audio_.state(first), AudioState::Unknown);
+    audio_.pause(second);
+    EXPECT_EQ(audio_.state(second), AudioState::Paused);
+    audio_.resume(second);
+    EXPECT_EQ(audio_.state(second), AudioState::Playing);
+    int effect = audio_.play(tone_, false, 1);
+    audio_.stop(second);
+    EXPECT_EQ(audio_.state(second), AudioState::Unknown);
+    EXPECT_EQ(audio_.state(effect), AudioState::Playing);
+
+    int once = audio_.playMusic(shortTone_, false, 1);
+    EXPECT_TRUE(waitFor([&] { return audio_.state(once) == AudioState::Unknown; }));
+}
+
+TEST_F(AudioEngineTest, StreamsArePulledUntilStopped) {
+    OutputMeter meter;
+    std::atomic<int> pulls{0};
+    int id = audio_.playStream([&](std::uint8_t* out, int bytes) {
+        auto* samples = reinterpret_cast<Sint16*>(out);
+        for (int i = 0; i < bytes / 2; ++i)
+            samples[i] = (i / 50) % 2 ? 8000 : -8000;
+        pulls.fetch_add(1);
+    }, 1);
+    ASSERT_GE(id, 0);
+    EXPECT_NEAR(meter.peak(), 8000 / 32767.0f, 0.02f);
+    audio_.stop(id);
+    int after = pulls.load();
+    meter.peak();
+    EXPECT_EQ(pulls.load(), after);
+    EXPECT_EQ(audio_.state(id), AudioState::Unknown);
+}
