@@ -50,6 +50,7 @@ private:
 
 class AudioEngineTest : public testing::Test {
 protected:
+    static void SetUpTestSuite() { testing_support::useDummyAudioUnlessSet(); }
     void SetUp() override {
         tone_ = tmp_.path("tone.wav");
         testing_support::writeToneWav(tone_, 2.0, 0.5);

@@ -1,6 +1,7 @@
 #include "TestMedia.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -38,6 +39,8 @@ void writeToneWav(const std::string& path, double seconds, double amplitude, int
         put16(out, static_cast<std::uint16_t>(high ? peak : -peak));
     }
 }
+
+void useDummyAudioUnlessSet() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
     auto end = std::chrono::steady_clock::now() + deadline;
