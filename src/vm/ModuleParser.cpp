@@ -442,8 +442,9 @@ std::variant<Module, ParseError> parseModule(std::string_view text, const std::s
         LineReader r(line);
         try {
             if (!sawHeader) {
-                if (r.atEnd() && !r.accept("#hbc")) continue;
-                if (!r.accept("#hbc")) return error("a module begins with the line '#hbc 1'");
+                bool header = r.accept("#hbc");
+                if (!header && r.atEnd()) continue;
+                if (!header) return error("a module begins with the line '#hbc 1'");
                 if (r.integer() != 1) return error("unsupported module format version");
                 sawHeader = true;
                 continue;

@@ -1,0 +1,45 @@
+#pragma once
+// The file manifest (logical key -> packaged path) and the image-size manifest, as the packer
+// writes them: JSON objects {"image/bg/a.jpg": "image/XXXX.jpg"} and {"image/bg/a.jpg": {"w":..,"h":..}}.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "vm/VariableStore.h"
+
+namespace vm {
+
+class FileManifest {
+public:
+    std::optional<std::string> lookup(std::string_view key) const;
+    void set(const std::string& key, std::string path) { files_[key] = std::move(path); }
+    size_t size() const { return files_.size(); }
+    // An error message when the text is not a JSON object of texts.
+    static std::variant<FileManifest, std::string> parse(std::string_view json);
+
+private:
+    StringMap<std::string> files_;
+};
+
+struct ImageSize {
+    int w = 0, h = 0;
+};
+
+class ImageManifest {
+public:
+    std::optional<ImageSize> lookup(std::string_view key) const;
+    void set(const std::string& key, ImageSize s) { sizes_[key] = s; }
+    size_t size() const { return sizes_.size(); }
+    static std::variant<ImageManifest, std::string> parse(std::string_view json);
+
+private:
+    StringMap<ImageSize> sizes_;
+};
+
+// The start index that a source line maps to through the "lc:N | ln:M" markers of a compiled
+// scene's text: the first marker whose line begins with the digits of L, L+1, ... L+10000.
+// 0 when none is found; 1 when a marker has no digits after "lc:".
+int startIndexForLine(std::string_view moduleText, int line);
+
+}  // namespace vm
