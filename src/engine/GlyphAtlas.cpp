@@ -77,10 +77,13 @@ bool GlyphAtlas::rasterise(GlyphRef ref, float size, GlyphStyle style, Bitmap& o
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(face->glyph, &glyph) != 0) return false;
 
-    if (style.effect == GlyphEffect::Outline && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+    const float widen = style.effect == GlyphEffect::Outline ? style.amount
+                        : style.effect == GlyphEffect::Glow  ? style.amount / 2
+                                                             : 0;
+    if (widen > 0 && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Stroker stroker = nullptr;
         if (FT_Stroker_New(face->glyph->library, &stroker) == 0) {
-            FT_Stroker_Set(stroker, static_cast<FT_Fixed>(style.amount * 64), FT_STROKER_LINECAP_ROUND,
+            FT_Stroker_Set(stroker, static_cast<FT_Fixed>(widen * 64), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
             // The outer border alone fills the glyph widened by the width: drawn under the glyph.
             FT_Glyph_StrokeBorder(&glyph, stroker, false, true);
@@ -94,7 +97,8 @@ bool GlyphAtlas::rasterise(GlyphRef ref, float size, GlyphStyle style, Bitmap& o
     const auto* bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(glyph);
     const FT_Bitmap& source = bitmapGlyph->bitmap;
     const bool hasInk = source.width > 0 && source.rows > 0;
-    const int pad = style.effect == GlyphEffect::Blur ? static_cast<int>(std::ceil(style.amount)) : 0;
+    const bool blurred = style.effect == GlyphEffect::Blur || style.effect == GlyphEffect::Glow;
+    const int pad = blurred ? static_cast<int>(std::ceil(style.amount)) : 0;
     out.w = static_cast<int>(source.width) + 2 * pad;
     out.h = static_cast<int>(source.rows) + 2 * pad;
     out.left = static_cast<float>(bitmapGlyph->left - pad);
@@ -134,7 +138,6 @@ bool GlyphAtlas::place(const Bitmap& bitmap, AtlasGlyph& out) {
         page.size = pageSize_;
         page.pixels.assign(static_cast<std::size_t>(pageSize_) * pageSize_, 0);
         pages_.push_back(std::move(page));
-        ++generation_;
     }
     AtlasPage& page = pages_.back();
     const int x = page.cursorX + kPadding, y = page.shelfY + kPadding;
@@ -160,7 +163,7 @@ PixelRect GlyphAtlas::takeDirty(int page) {
 void GlyphAtlas::clear() {
     pages_.clear();
     glyphs_.clear();
-    ++generation_;
+    ++clears_;
 }
 
 }  // namespace engine

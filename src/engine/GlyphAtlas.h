@@ -7,8 +7,9 @@
 
 namespace engine {
 
-// How a glyph is rasterised: as it is, widened by an outline, or blurred (glow, soft shadow).
-enum class GlyphEffect : std::uint8_t { Plain, Outline, Blur };
+// How a glyph is rasterised: as it is, widened by an outline, blurred (a soft shadow), or widened
+// by half the radius and blurred (a glow).
+enum class GlyphEffect : std::uint8_t { Plain, Outline, Blur, Glow };
 
 struct GlyphStyle {
     GlyphEffect effect = GlyphEffect::Plain;
@@ -51,9 +52,9 @@ public:
     int pageSize() const { return pageSize_; }
     // Hands out the rectangle to upload and forgets it.
     PixelRect takeDirty(int page);
-    // Bumped whenever pages are added or cleared, so that textures can follow.
-    std::uint64_t generation() const { return generation_; }
+    // Forgets every glyph; places handed out before are void. Counted, so that users can tell.
     void clear();
+    std::uint64_t clearCount() const { return clears_; }
 
 private:
     struct Key {
@@ -78,7 +79,7 @@ private:
     int pageSize_;
     std::vector<AtlasPage> pages_;
     std::unordered_map<Key, AtlasGlyph, KeyHash> glyphs_;
-    std::uint64_t generation_ = 0;
+    std::uint64_t clears_ = 0;
 };
 
 }  // namespace engine

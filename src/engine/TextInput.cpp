@@ -1,0 +1,83 @@
+#include "engine/TextInput.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+TextInput::Ptr TextInput::create(std::shared_ptr<TextSystem> text, std::string placeholder, std::string font,
+                                 float size) {
+    return std::make_shared<TextInput>(std::move(text), std::move(placeholder), std::move(font), size);
+}
+
+TextInput::TextInput(std::shared_ptr<TextSystem> text, std::string placeholder, std::string font, float size)
+    : Label(std::move(text), placeholder, std::move(font), size, {}), placeholder_(std::move(placeholder)) {}
+
+TextInput::~TextInput() {
+    if (focused_) SDL_StopTextInput();
+}
+
+void TextInput::refresh() {
+    std::string shown = buffer_.display();
+    Label::setString(shown.empty() ? placeholder_ : std::move(shown));
+}
+
+void TextInput::setString(std::string utf8) {
+    buffer_.setText(utf8);
+    refresh();
+}
+
+void TextInput::setPlaceholder(std::string utf8) {
+    placeholder_ = std::move(utf8);
+    refresh();
+}
+
+void TextInput::setMaxLength(int letters) {
+    buffer_.setMaxLength(letters);
+    refresh();
+}
+
+void TextInput::setPasswordMode(bool on) {
+    buffer_.setPasswordMode(on);
+    refresh();
+}
+
+void TextInput::setEnableIME(bool on) {
+    if (on == focused_) return;
+    focused_ = on;
+    if (on) {
+        SDL_StartTextInput();
+        return;
+    }
+    SDL_StopTextInput();
+    if (!buffer_.composition().empty()) {
+        const std::string before = buffer_.text();
+        buffer_.insert(buffer_.composition());
+        buffer_.setComposition("");
+        refresh();
+        if (onChange_ && buffer_.text() != before) onChange_(buffer_.text());
+    }
+}
+
+bool TextInput::handleEvent(const SDL_Event& event) {
+    if (!focused_) return false;
+    const TextEditBuffer::Change change = buffer_.handle(event);
+    switch (change) {
+    case TextEditBuffer::Change::None:
+        return false;
+    case TextEditBuffer::Change::Return:
+        if (onReturn_) onReturn_(buffer_.text());
+        return true;
+    case TextEditBuffer::Change::Composition:
+        refresh();
+        return true;
+    case TextEditBuffer::Change::Text:
+        refresh();
+        if (onChange_) onChange_(buffer_.text());
+        return true;
+    }
+    return false;
+}
+
+void TextInput::onExit() { setEnableIME(false); }
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Label.h"
+#include "engine/TextEditBuffer.h"
+
+union SDL_Event;
+
+namespace engine {
+
+// An editable text field: a label that shows the placeholder while the field is empty, and the
+// typed text with the input method's composition otherwise. Events reach it through handleEvent
+// while it has the focus (setEnableIME).
+class TextInput : public Label {
+public:
+    using Ptr = std::shared_ptr<TextInput>;
+    using Callback = std::function<void(const std::string& text)>;
+
+    static Ptr create(std::shared_ptr<TextSystem> text, std::string placeholder, std::string font, float size);
+    TextInput(std::shared_ptr<TextSystem> text, std::string placeholder, std::string font, float size);
+    ~TextInput() override;
+
+    // The typed text, without the composition.
+    void setString(std::string utf8) override;
+    std::string string() const override { return buffer_.text(); }
+    void setPlaceholder(std::string utf8);
+    const std::string& placeholder() const { return placeholder_; }
+    void setMaxLength(int letters);
+    int maxLength() const { return buffer_.maxLength(); }
+    void setPasswordMode(bool on);
+    bool passwordMode() const { return buffer_.passwordMode(); }
+
+    // true: takes the focus and starts the system's text entry; false: commits any composition and ends it.
+    void setEnableIME(bool on);
+    bool hasFocus() const { return focused_; }
+
+    // SDL_TEXTINPUT, SDL_TEXTEDITING and SDL_KEYDOWN while focused; true when the field used it.
+    bool handleEvent(const SDL_Event& event);
+
+    void setOnChange(Callback callback) { onChange_ = std::move(callback); }
+    void setOnReturn(Callback callback) { onReturn_ = std::move(callback); }
+
+    // What the label shows now.
+    std::string shownText() const { return Label::string(); }
+
+protected:
+    void onExit() override;
+
+private:
+    void refresh();
+
+    TextEditBuffer buffer_;
+    std::string placeholder_;
+    bool focused_ = false;
+    Callback onChange_, onReturn_;
+};
+
+}  // namespace engine

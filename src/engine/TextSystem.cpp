@@ -1,0 +1,34 @@
+#include "engine/TextSystem.h"
+
+#include "engine/Texture.h"
+
+namespace engine {
+
+TextSystem::TextSystem(int atlasPageSize) : atlas_(atlasPageSize) {}
+
+TextSystem::~TextSystem() = default;
+
+void TextSystem::upload() {
+    const auto& pages = atlas_.pages();
+    if (pages.size() < textures_.size()) textures_.clear();  // the atlas was cleared
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const AtlasPage& page = pages[i];
+        if (i == textures_.size()) {
+            textures_.push_back(Texture::create(page.size, page.size, TextureFormat::A8, page.pixels.data()));
+            atlas_.takeDirty(static_cast<int>(i));
+            continue;
+        }
+        const PixelRect dirty = atlas_.takeDirty(static_cast<int>(i));
+        if (dirty.empty() || !textures_[i]) continue;
+        // Whole rows are contiguous in the page, so no copy is needed.
+        textures_[i]->update(0, dirty.y, page.size, dirty.h,
+                             page.pixels.data() + static_cast<std::size_t>(dirty.y) * page.size);
+    }
+}
+
+const Texture* TextSystem::pageTexture(int page) const {
+    if (page < 0 || page >= static_cast<int>(textures_.size())) return nullptr;
+    return textures_[page].get();
+}
+
+}  // namespace engine

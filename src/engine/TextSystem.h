@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/FontLibrary.h"
+#include "engine/GlyphAtlas.h"
+
+namespace engine {
+
+class Texture;
+
+// What every label shares: the loaded fonts, the glyph atlas and the atlas's GL textures.
+// Made once by the application and handed to each label.
+class TextSystem {
+public:
+    explicit TextSystem(int atlasPageSize = GlyphAtlas::kDefaultPageSize);
+    ~TextSystem();
+    TextSystem(const TextSystem&) = delete;
+    TextSystem& operator=(const TextSystem&) = delete;
+
+    FontLibrary& fonts() { return fonts_; }
+    GlyphAtlas& atlas() { return atlas_; }
+
+    // Sends what the atlas rasterised since the last call to GL (rows of changed pixels only);
+    // the GL context must be current.
+    void upload();
+    // Null for a page not uploaded yet.
+    const Texture* pageTexture(int page) const;
+
+private:
+    FontLibrary fonts_;
+    GlyphAtlas atlas_;
+    std::vector<std::shared_ptr<Texture>> textures_;
+};
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+
+#include "engine/gfx/GfxFixture.h"
+#include "engine/TextInput.h"
+#include "engine/TextSystem.h"
+
+namespace engine {
+namespace {
+
+SDL_Event event(Uint32 type, const char* utf8 = "", SDL_Keycode key = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_TEXTINPUT) std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    if (type == SDL_TEXTEDITING) std::strncpy(e.edit.text, utf8, sizeof e.edit.text - 1);
+    if (type == SDL_KEYDOWN) e.key.keysym.sym = key;
+    return e;
+}
+
+// A window is open, as in the player: focus starts and stops the system's text entry.
+class TextInputField : public gfxtest::GfxTest {
+protected:
+    TextInput::Ptr field(const char* placeholder = "이름을 입력하세요") {
+        auto f = TextInput::create(text_, placeholder, "NanumGothic", 24);
+        scene_->addChild(f);
+        f->setOnChange([this](const std::string& t) { changes_.push_back(t); });
+        f->setOnReturn([this](const std::string& t) { returned_ = t; });
+        return f;
+    }
+    std::shared_ptr<TextSystem> text_ = std::make_shared<TextSystem>();
+    std::vector<std::string> changes_;
+    std::string returned_ = "(none)";
+};
+
+TEST_F(TextInputField, ShowsThePlaceholderUntilTyped) {
+    auto f = field();
+    const Size empty = f->contentSize();
+    EXPECT_EQ(f->shownText(), "이름을 입력하세요");
+    EXPECT_EQ(f->string(), "");
+    EXPECT_GT(empty.width, 100);
+
+    // Without the focus, typing goes elsewhere.
+    EXPECT_FALSE(f->handleEvent(event(SDL_TEXTINPUT, "가")));
+    f->setEnableIME(true);
+    EXPECT_TRUE(f->hasFocus());
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_TRUE(f->handleEvent(event(SDL_TEXTEDITING, "ㄱ")));
+    EXPECT_EQ(f->shownText(), "ㄱ");
+    EXPECT_TRUE(changes_.empty());  // composing is no change of the text
+    f->handleEvent(event(SDL_TEXTEDITING, "가"));
+    f->handleEvent(event(SDL_TEXTINPUT, "가"));
+    f->handleEvent(event(SDL_TEXTINPUT, "b"));
+    EXPECT_EQ(f->string(), "가b");
+    EXPECT_EQ(f->shownText(), "가b");
+    EXPECT_LT(f->contentSize().width, empty.width);
+    EXPECT_EQ(changes_, (std::vector<std::string>{"가", "가b"}));
+
+    EXPECT_TRUE(f->handleEvent(event(SDL_KEYDOWN, "", SDLK_BACKSPACE)));
+    EXPECT_TRUE(f->handleEvent(event(SDL_KEYDOWN, "", SDLK_BACKSPACE)));
+    EXPECT_EQ(f->shownText(), "이름을 입력하세요");
+    EXPECT_FALSE(f->handleEvent(event(SDL_KEYDOWN, "", SDLK_BACKSPACE)));
+    EXPECT_FALSE(f->handleEvent(event(SDL_MOUSEMOTION)));
+}
+
+TEST_F(TextInputField, CommitsTheCompositionWhenLeft) {
+    auto f = field();
+    f->setMaxLength(3);
+    f->setEnableIME(true);
+    f->handleEvent(event(SDL_TEXTINPUT, "한글"));
+    f->handleEvent(event(SDL_TEXTEDITING, "날"));
+    f->setEnableIME(false);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    EXPECT_EQ(f->string(), "한글날");
+    EXPECT_EQ(changes_.back(), "한글날");
+    f->setEnableIME(true);
+    f->handleEvent(event(SDL_TEXTINPUT, "!"));
+    EXPECT_EQ(f->string(), "한글날");  // at the limit
+    f->handleEvent(event(SDL_KEYDOWN, "", SDLK_RETURN));
+    EXPECT_EQ(returned_, "한글날");
+
+    // Leaving the scene ends text entry.
+    f->removeFromParent();
+    EXPECT_FALSE(f->hasFocus());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
+TEST_F(TextInputField, PasswordModeShowsBullets) {
+    auto f = field("암호");
+    f->setString("ab가");
+    f->setPasswordMode(true);
+    EXPECT_EQ(f->string(), "ab가");
+    EXPECT_EQ(f->shownText(), "\u25CF\u25CF\u25CF");
+    // The bullets are real letters of the font, not empty boxes.
+    for (const PlacedGlyph& g : f->layout().glyphs) EXPECT_NE(g.glyph.index, 0u);
+    f->setString("");
+    EXPECT_EQ(f->shownText(), "암호");
+}
+
+}  // namespace
+}  // namespace engine
