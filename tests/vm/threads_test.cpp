@@ -1,0 +1,147 @@
+#include "VmFixture.h"
+
+using vm::Value;
+
+TEST_F(VmFixture, ThreadIndicesStayStableAndEndedTailsAreRemoved) {
+    module("w", "body\n  call 멈춤\nend\n");
+    vm.call("w");
+    vm.call("w");
+    vm.call("w");
+    ASSERT_EQ(vm.loops().size(), 3u);
+    vm.resume(2);
+    EXPECT_FALSE(vm.loops()[1]->alive);
+    EXPECT_EQ(vm.loops().size(), 3u);
+    vm.call("w");
+    EXPECT_EQ(vm.currentLoopIdx(), 4);
+    vm.resume(3);
+    vm.resume(4);
+    EXPECT_EQ(vm.loops().size(), 1u);
+    vm.call("w");
+    EXPECT_EQ(vm.currentLoopIdx(), 2);
+}
+
+TEST_F(VmFixture, SleepCountsDownAndZeroMeansNextUpdate) {
+    module("s", "body\n  call 대기(시간=0)\n  call 로그(v=\"a\")\n  call 대기(시간=0.5)\n  call 로그(v=\"b\")\nend\n");
+    vm.call("s");
+    EXPECT_EQ(vm.vars().raw("log"), nullptr);
+    vm.update(1.0 / 60);
+    EXPECT_EQ(log(), "a");
+    for (int i = 0; i < 29; ++i) vm.update(1.0 / 60);
+    EXPECT_EQ(log(), "a");
+    vm.update(1.0 / 60 + 1e-9);
+    EXPECT_EQ(log(), "a,b");
+}
+
+TEST_F(VmFixture, EarlyResumeClearsTheRemainingSleep) {
+    module("s", "body\n  call 대기(시간=1)\n  call 로그(v=\"a\")\n  call 멈춤\n  call 로그(v=\"b\")\nend\n");
+    vm.call("s");
+    vm.resume(1);  // a click cuts the sleep short
+    EXPECT_EQ(log(), "a");
+    for (int i = 0; i < 120; ++i) vm.update(1.0 / 60);
+    EXPECT_EQ(log(), "a");  // the later click wait is not ended by the old sleep
+}
+
+TEST_F(VmFixture, StopReturnsTheCallingThreadAndResumeGoesOnAfterTheCommand) {
+    module("w", "body\n  call 멈춤\nend\n");
+    module("s", "body\n  call 로그(v=\"1\")\n  call 멈춤\n  call 로그(v=\"2\")\nend\n");
+    vm.call("w");
+    vm.call("s");
+    EXPECT_EQ(vm.vars().get("paused"), Value(2));
+    vm.resume(2);
+    EXPECT_EQ(log(), "1,2");
+}
+
+TEST_F(VmFixture, ThreadStartedFromAHandlerLeavesTheCallerCurrent) {
+    module("other", "body\n  call 멈춤\nend\n");
+    module("s", "body\n  call 새스레드(v=\"other\")\n  call 멈춤\n  call 로그(v=\"s\")\nend\n");
+    vm.call("s");
+    ASSERT_EQ(vm.loops().size(), 2u);
+    // The pause after the nested start must pause "s" (thread 1), not "other".
+    EXPECT_EQ(vm.vars().get("paused"), Value(1));
+    EXPECT_TRUE(vm.loops()[0]->frames.back().paused);
+    vm.resume(1);
+    EXPECT_EQ(log(), "s");
+}
+
+TEST_F(VmFixture, ResumingTheExecutingThreadOnlySetsItsRunningFlag) {
+    vm.handlers.set("T_SELF", [](vm::Machine& m) {
+        int i = m.stop();
+        m.resume(i);
+    });
+    module("s", "macro self\n  handler T_SELF\nend\nbody\n  call self\n  call 로그(v=\"on\")\nend\n");
+    vm.call("s");
+    EXPECT_TRUE(printedLine("is running already"));
+    EXPECT_EQ(log(), "on");
+}
+
+TEST_F(VmFixture, StaleThreadRefDoesNotResumeANewerThread) {
+    module("w", "body\n  call 멈춤\n  call 로그(v=\"woke\")\nend\n");
+    vm.call("w");
+    vm::ThreadRef old = vm.currentRef();
+    vm.resume(1);  // ends; entry 1 is free again
+    vm.vars().set("log", Value());
+    vm.call("w");  // a newer thread at index 1
+    ASSERT_EQ(vm.currentLoopIdx(), 1);
+    vm.resume(old);
+    EXPECT_EQ(vm.vars().raw("log"), nullptr);
+    vm.resume(vm.currentRef());
+    EXPECT_EQ(log(), "woke");
+}
+
+TEST_F(VmFixture, GotoBookmarkResumesAPausedThreadAtTheLabel) {
+    module("s", "body\n  call 멈춤\n  call 로그(v=\"skipped\")\n  label 여기\n  call 로그(v=\"here\")\nend\n");
+    vm.call("s");
+    vm.GotoBookmark("여기");
+    // The paused command's macro handles the label first: "s" runs from it as a subroutine,
+    // then the command ends and "s" goes on after it.
+    EXPECT_EQ(log(), "here,skipped,here");
+}
+
+TEST_F(VmFixture, GotoBookmarkNewCallPicksTheMacro) {
+    module("s", "body\n  call 멈춤\n  label 여기\n  call 로그(v=\"here\")\nend\n");
+    module("o", "macro other\n  label 저기\n  call 로그(v=\"there\")\nend\n");
+    vm.OpenHBX("o");
+    vm.call("s");
+    vm.GotoBookmarkNewCall("여기");
+    vm.GotoBookmarkNewCall("저기");
+    EXPECT_EQ(log(), "here,there");
+    vm.vars().set("log", Value());
+    vm.resume(1);  // "s" itself goes on after its pause
+    EXPECT_EQ(log(), "here");
+}
+
+TEST_F(VmFixture, ReturnValueOnThreadAndMissingIndexFail) {
+    module("s", "body\n  set r = 멈춤()\nend\n");
+    vm.call("s");
+    vm.returnValueOnThread(Value("answer"), 1);
+    vm.resume(1);
+    EXPECT_EQ(vm.vars().get("r"), Value("answer"));
+    EXPECT_THROW(vm.returnValueOnThread(Value(1), 9), vm::ScriptError);
+    EXPECT_THROW(vm.resumeAndGoBookmark(9, "x"), vm::ScriptError);
+    vm.resume(9);  // does nothing
+}
+
+TEST_F(VmFixture, AwakeInstallsTheFrameEntryOnce) {
+    int installs = 0;
+    vm.hooks.installFrameEntry = [&] { ++installs; };
+    vm.Awake();
+    vm.Awake();
+    EXPECT_EQ(installs, 1);
+    EXPECT_TRUE(printedLine("HobXVM:Awake() called"));
+}
+
+TEST_F(VmFixture, FrameEntryFlushesAtMostOnceASecond) {
+    int flushes = 0;
+    vm.hooks.VarFlush = [&] { ++flushes; };
+    for (int i = 0; i < 60 * 3 + 5; ++i) vm.frameEntry(1.0 / 60);
+    EXPECT_GE(flushes, 2);
+    EXPECT_LE(flushes, 3);
+}
+
+TEST_F(VmFixture, PersistentAssignmentCallsVarSaveOnlyOnChange) {
+    std::vector<std::string> saved;
+    vm.hooks.VarSave = [&](const std::string& n, const Value& v) { saved.push_back(n + "=" + v.toText()); };
+    module("s", "body\n  set $bgm = 1\n  set $bgm = 1\n  set $bgm = 0.5\n  set plain = 3\nend\n");
+    vm.call("s");
+    EXPECT_EQ(saved, (std::vector<std::string>{"$bgm=1", "$bgm=0.5"}));
+}
