@@ -5,31 +5,61 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 namespace engine {
 
 namespace {
 constexpr float kMaxSize = 300;
 
-std::uint32_t bigEndian32(const std::vector<unsigned char>& b, std::size_t at) {
-    return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+std::uint32_t bigEndian32(const unsigned char* b) {
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
 }
 
-// A cut file keeps its table directory: every table it lists must lie inside the file.
-bool tablesInsideFile(const std::vector<unsigned char>& bytes) {
-    if (bytes.size() < 12) return true;
-    const std::uint32_t version = bigEndian32(bytes, 0);
+// A cut file keeps its table directory: every table it lists must lie inside the file. `head` is
+// the start of the file (at least its directory), `fileSize` the whole length.
+bool tablesInsideFile(const unsigned char* head, std::size_t headSize, std::uint64_t fileSize) {
+    if (headSize < 12) return true;
+    const std::uint32_t version = bigEndian32(head);
     if (version != 0x00010000 && version != 0x4F54544F && version != 0x74727565) return true;  // FreeType judges
-    const std::size_t tables = (std::size_t{bytes[4]} << 8) | bytes[5];
-    if (12 + tables * 16 > bytes.size()) return false;
+    const std::size_t tables = (std::size_t{head[4]} << 8) | head[5];
+    if (12 + tables * 16 > headSize) return false;
     for (std::size_t i = 0; i < tables; ++i) {
-        const std::size_t record = 12 + i * 16;
-        const std::uint64_t end = std::uint64_t{bigEndian32(bytes, record + 8)} + bigEndian32(bytes, record + 12);
-        if (end > bytes.size()) return false;
+        const unsigned char* record = head + 12 + i * 16;
+        if (std::uint64_t{bigEndian32(record + 8)} + bigEndian32(record + 12) > fileSize) return false;
     }
     return true;
 }
+
+// Checks what FreeType takes on trust; owns the face from here on.
+FT_Face checked(FT_Error status, FT_Face face, std::string& error) {
+    if (status != 0) {
+        const char* text = FT_Error_String(status);
+        error = text ? text : "not a font file FreeType can read (FreeType error " + std::to_string(status) + ")";
+        return nullptr;
+    }
+    const auto fail = [&](const char* why) -> FT_Face {
+        FT_Done_Face(face);
+        error = why;
+        return nullptr;
+    };
+    if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
+        return fail("no scalable outlines with a Unicode character map");
+    }
+    if (FT_Set_Char_Size(face, 0, 16 * 64, 72, 72) != 0) return fail("cannot set a size");
+    // FreeType reads tables lazily: a damaged file shows when its first letters are loaded.
+    for (char32_t probe : {U'A', U'가', U'0'}) {
+        const FT_UInt index = FT_Get_Char_Index(face, probe);
+        if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) {
+            return fail("damaged glyph data");
+        }
+    }
+    return face;
 }
+
+constexpr const char* kCutShort = "the file is cut short or damaged (a table lies past its end)";
+
+}  // namespace
 
 std::unique_ptr<Font> Font::fromBytes(FT_LibraryRec_* library, std::vector<unsigned char> bytes,
                                       std::string path, std::string& error) {
@@ -37,37 +67,41 @@ std::unique_ptr<Font> Font::fromBytes(FT_LibraryRec_* library, std::vector<unsig
         error = "empty file";
         return nullptr;
     }
-    if (!tablesInsideFile(bytes)) {
-        error = "the file is cut short or damaged (a table lies past its end)";
+    if (!tablesInsideFile(bytes.data(), bytes.size(), bytes.size())) {
+        error = kCutShort;
         return nullptr;
     }
     FT_Face face = nullptr;
-    FT_Error status = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
-    if (status != 0) {
-        const char* text = FT_Error_String(status);
-        error = text ? text : "not a font FreeType can read (error " + std::to_string(status) + ")";
-        return nullptr;
-    }
-    if (!FT_IS_SCALABLE(face) || FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
-        FT_Done_Face(face);
-        error = "no scalable outlines with a Unicode character map";
-        return nullptr;
-    }
-    if (FT_Set_Char_Size(face, 0, 16 * 64, 72, 72) != 0) {
-        FT_Done_Face(face);
-        error = "cannot set a size";
-        return nullptr;
-    }
-    // FreeType reads tables lazily: a cut or damaged file shows when its first letters are loaded.
-    for (char32_t probe : {U'A', U'가', U'0'}) {
-        const FT_UInt index = FT_Get_Char_Index(face, probe);
-        if (index != 0 && FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) {
-            FT_Done_Face(face);
-            error = "damaged glyph data";
-            return nullptr;
-        }
-    }
+    const FT_Error status = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+    face = checked(status, face, error);
+    if (!face) return nullptr;
     return std::unique_ptr<Font>(new Font(face, std::move(bytes), std::move(path)));
+}
+
+std::unique_ptr<Font> Font::fromFile(FT_LibraryRec_* library, const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        error = "cannot read the file";
+        return nullptr;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(in.tellg());
+    if (size == 0) {
+        error = "empty file";
+        return nullptr;
+    }
+    std::vector<unsigned char> head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 12 + 16 * 0xFFFF)));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    if (!in || !tablesInsideFile(head.data(), head.size(), size)) {
+        error = in ? kCutShort : "cannot read the file";
+        return nullptr;
+    }
+    // FreeType maps the file and reads what it needs, so a large font costs little memory.
+    FT_Face face = nullptr;
+    const FT_Error status = FT_New_Face(library, path.c_str(), 0, &face);
+    face = checked(status, face, error);
+    if (!face) return nullptr;
+    return std::unique_ptr<Font>(new Font(face, {}, path));
 }
 
 Font::Font(FT_FaceRec_* face, std::vector<unsigned char> bytes, std::string path)

@@ -30,6 +30,8 @@ public:
     // Takes the file's bytes; nullptr and an error text when FreeType cannot use them.
     static std::unique_ptr<Font> fromBytes(FT_LibraryRec_* library, std::vector<unsigned char> bytes,
                                            std::string path, std::string& error);
+    // Reads the file as needed; nullptr and an error text when it is no usable font.
+    static std::unique_ptr<Font> fromFile(FT_LibraryRec_* library, const std::string& path, std::string& error);
     // A font with no face: no letters, line metrics from the size alone.
     static std::unique_ptr<Font> placeholder();
     ~Font();
@@ -53,7 +55,7 @@ private:
     unsigned charIndex(char32_t code) const;
 
     FT_FaceRec_* face_;
-    std::vector<unsigned char> bytes_;  // FreeType reads the face from here
+    std::vector<unsigned char> bytes_;  // a face made from memory reads from here
     std::string path_;
     Font* fallback_ = nullptr;
     int currentSize_ = 0;

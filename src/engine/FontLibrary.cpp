@@ -4,8 +4,6 @@
 #include FT_FREETYPE_H
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace engine {
 
@@ -19,16 +17,6 @@ struct FontLibrary::FreeType {
     }
 };
 
-namespace {
-
-bool readFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-}  // namespace
 
 FontLibrary::FontLibrary() : freetype_(std::make_unique<FreeType>()) {
     const std::string path = FontResolver::defaultFontPath();
@@ -53,12 +41,7 @@ Font* FontLibrary::load(const std::string& path, std::string& error) {
         error = "FreeType is not running";
         return nullptr;
     }
-    std::vector<unsigned char> bytes;
-    if (!readFile(path, bytes)) {
-        error = "cannot read the file";
-        return nullptr;
-    }
-    std::unique_ptr<Font> font = Font::fromBytes(freetype_->library, std::move(bytes), path, error);
+    std::unique_ptr<Font> font = Font::fromFile(freetype_->library, path, error);
     if (!font) return nullptr;
     font->setFallback(default_);
     return byPath_.emplace(path, std::move(font)).first->second.get();
