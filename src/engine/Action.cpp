@@ -30,6 +30,8 @@ void Action::step(float dt) {
     } else {
         elapsed_ += dt;
     }
+    // Frame times summed in floats fall a hair short of whole durations.
+    if (elapsed_ < duration_ && elapsed_ + 1e-5f >= duration_) elapsed_ = duration_;
     float t = duration_ > 0 ? std::clamp(elapsed_ / duration_, 0.0f, 1.0f) : 1.0f;
     if (duration_ <= 0) elapsed_ = 0;
     update(t);

@@ -179,7 +179,9 @@ Mat4 Node::nodeToWorldTransform() const {
 }
 
 bool Node::hitTest(Vec2 world) const {
-    Vec2 local = convertToNodeSpace(world);
+    Mat4 t = nodeToWorldTransform();
+    if (t.m[0] * t.m[5] - t.m[1] * t.m[4] == 0) return false;
+    Vec2 local = t.inverseAffine().apply(world);
     return local.x >= 0 && local.y >= 0 && local.x <= size_.width && local.y <= size_.height;
 }
 

@@ -2,7 +2,8 @@
 pkg_check_modules(KOVA_GFX REQUIRED IMPORTED_TARGET sdl2 SDL2_image epoxy)
 find_package(Threads REQUIRED)
 foreach(f Mat4 Node Action Easing ActionManager Image Texture TextureCache ImageLoader Program Renderer
-          Window Director Sprite)
+          Window Director Sprite ColorLayer NineSliceSprite ClippingNode RenderTarget RenderTexture
+          Button Slider)
   list(APPEND KOVA_ENGINE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${f}.cpp)
 endforeach()
 list(APPEND KOVA_ENGINE_LIBS PkgConfig::KOVA_GFX Threads::Threads)

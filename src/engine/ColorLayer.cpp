@@ -1,0 +1,25 @@
+#include "engine/ColorLayer.h"
+
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+ColorLayer::ColorLayer() { setIgnoreAnchorPointForPosition(true); }
+
+std::shared_ptr<ColorLayer> ColorLayer::create(Color3B color, uint8_t opacity, Size size) {
+    auto l = std::make_shared<ColorLayer>();
+    l->setColor(color);
+    l->setOpacity(opacity);
+    l->setContentSize(size);
+    return l;
+}
+
+void ColorLayer::draw(Renderer& renderer, const Mat4& world) {
+    Size s = contentSize();
+    if (s.width <= 0 || s.height <= 0) return;
+    Quad q = Renderer::makeQuad(world, {{0, 0}, s}, {{0, 0}, {1, 1}}, premultiplied(displayedColor(), displayedOpacity()));
+    renderer.submit(q, {renderer.whiteTexture().get(), BlendFunc::normal(), programState().get()});
+}
+
+}  // namespace engine

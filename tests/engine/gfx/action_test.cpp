@@ -1,0 +1,190 @@
+// Actions and easing curves stepped by hand, as the frame loop steps them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/Action.h"
+#include "engine/Easing.h"
+#include "engine/Node.h"
+
+using namespace engine;
+
+namespace {
+
+// The first step of a run only starts the clock; then time advances by dt.
+void advance(Node& n, float seconds, float dt = 1.0f / 60) {
+    for (float t = 0; t < seconds - 1e-6f; t += dt) n.stepActions(std::min(dt, seconds - t));
+}
+
+Node::Ptr running(ActionPtr a) {
+    auto n = Node::create();
+    n->runAction(std::move(a));
+    n->stepActions(0);
+    return n;
+}
+
+}  // namespace
+
+TEST(Easing, CurvesAtChosenTimes) {
+    struct Case {
+        Ease curve;
+        float rate, t, want;
+    };
+    const Case cases[] = {
+        {Ease::SineIn, 1, 0.5f, 0.292893f},     {Ease::SineOut, 1, 0.5f, 0.707107f},
+        {Ease::SineInOut, 1, 0.25f, 0.146447f}, {Ease::BounceOut, 1, 0.2f, 0.3025f},
+        {Ease::BounceOut, 1, 0.5f, 0.765625f},  {Ease::BounceIn, 1, 0.5f, 0.234375f},
+        {Ease::BounceInOut, 1, 0.25f, 0.1171875f}, {Ease::BounceInOut, 1, 0.75f, 0.8828125f},
+        {Ease::BackIn, 1, 0.5f, -0.0876975f},   {Ease::BackOut, 1, 0.5f, 1.0876975f},
+        {Ease::BackInOut, 1, 0.25f, -0.0996818f}, {Ease::BackInOut, 1, 0.75f, 1.0996818f},
+        {Ease::ElasticIn, 1, 0.5f, -0.015625f}, {Ease::ElasticOut, 1, 0.5f, 1.015625f},
+        {Ease::ElasticInOut, 1, 0.25f, -0.0078125f}, {Ease::ElasticInOut, 1, 0.75f, 1.0078125f},
+        {Ease::In, 0.5f, 0.25f, 0.5f},          {Ease::Out, 0.5f, 0.25f, 0.0625f},
+        {Ease::In, 3, 0.5f, 0.125f},            {Ease::InOut, 2, 0.25f, 0.125f},
+        {Ease::InOut, 2, 0.75f, 0.875f},        {Ease::InOut, 0.5f, 0.125f, 0.25f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(easeValue(c.curve, c.t, c.rate), c.want, 1e-4f) << int(c.curve) << " at " << c.t;
+    for (int e = 0; e <= int(Ease::InOut); ++e) {
+        EXPECT_NEAR(easeValue(Ease(e), 0, 2), 0, 1e-5f) << e;
+        EXPECT_NEAR(easeValue(Ease(e), 1, 2), 1, 1e-5f) << e;
+    }
+}
+
+TEST(Actions, RateEasedFadeShowsTheCurve) {
+    struct Case {
+        Ease curve;
+        float rate, at;
+        int want;
+    };
+    const Case cases[] = {{Ease::In, 0.5f, 0.25f, 128}, {Ease::In, 0.5f, 0.5f, 180}, {Ease::Out, 0.5f, 0.25f, 16},
+                          {Ease::SineOut, 1, 0.5f, 180}, {Ease::InOut, 2, 0.25f, 32}};
+    for (const Case& c : cases) {
+        auto n = Node::create();
+        n->setOpacity(0);
+        n->runAction(std::make_unique<EaseAction>(c.curve, std::make_unique<FadeTo>(1, 255), c.rate));
+        n->stepActions(0);
+        advance(*n, c.at);
+        EXPECT_NEAR(n->opacity(), c.want, 1) << int(c.curve) << " at " << c.at;
+    }
+}
+
+TEST(Actions, SimpleActionsHalfwayAndAtTheEnd) {
+    struct Case {
+        const char* name;
+        std::function<ActionPtr()> make;
+        std::function<void(Node&)> setUp;
+        std::function<float(Node&)> read;
+        float half, end;
+    };
+    auto x = [](Node& n) { return n.position().x; };
+    auto y = [](Node& n) { return n.position().y; };
+    const Case cases[] = {
+        {"MoveBy", [] { return std::make_unique<MoveBy>(1, Vec2{10, -20}); }, [](Node& n) { n.setPosition(100, 100); }, y, 90, 80},
+        {"MoveTo", [] { return std::make_unique<MoveTo>(1, Vec2{50, 60}); }, [](Node& n) { n.setPosition(10, 0); }, x, 30, 50},
+        {"JumpTo x", [] { return std::make_unique<JumpTo>(1, Vec2{100, 0}, 50, 1); }, [](Node&) {}, x, 50, 100},
+        {"JumpTo hop", [] { return std::make_unique<JumpTo>(1, Vec2{100, 0}, 50, 1); }, [](Node&) {}, y, 50, 0},
+        {"RotateTo", [] { return std::make_unique<RotateTo>(1, 90); }, [](Node&) {}, [](Node& n) { return n.rotation(); }, 45, 90},
+        {"RotateTo short way", [] { return std::make_unique<RotateTo>(1, 10); }, [](Node& n) { n.setRotation(350); },
+         [](Node& n) { return n.rotation(); }, 360, 370},
+        {"FadeTo", [] { return std::make_unique<FadeTo>(1, 55); }, [](Node&) {}, [](Node& n) { return float(n.opacity()); }, 155, 55},
+        {"ScaleTo", [] { return std::make_unique<ScaleTo>(1, 2, 3); }, [](Node&) {}, [](Node& n) { return n.scaleY(); }, 2, 3},
+        {"ScaleBy", [] { return std::make_unique<ScaleBy>(1, 2, 2); }, [](Node& n) { n.setScale(0.5f); },
+         [](Node& n) { return n.scaleX(); }, 0.75f, 1},
+        {"TintTo", [] { return std::make_unique<TintTo>(1, Color3B{255, 0, 100}); }, [](Node& n) { n.setColor({55, 200, 0}); },
+         [](Node& n) { return float(n.color().r); }, 155, 255},
+        {"Delay then move", [] { return make<Sequence>(std::make_unique<DelayTime>(1), std::make_unique<MoveTo>(1, Vec2{10, 0})); },
+         [](Node&) {}, x, 0, 10},
+    };
+    for (const Case& c : cases) {
+        auto n = Node::create();
+        c.setUp(*n);
+        n->runAction(c.make());
+        n->stepActions(0);
+        advance(*n, c.make()->duration() / 2);
+        EXPECT_NEAR(c.read(*n), c.half, 0.6f) << c.name;
+        advance(*n, c.make()->duration());
+        EXPECT_NEAR(c.read(*n), c.end, 0.01f) << c.name;
+        EXPECT_EQ(n->numberOfRunningActions(), 0) << c.name;
+    }
+}
+
+TEST(Actions, SequenceAndSpawnCombine) {
+    auto seq = running(make<Sequence>(std::make_unique<MoveBy>(1, Vec2{0, 10}), std::make_unique<MoveBy>(1, Vec2{0, -10})));
+    advance(*seq, 0.5f);
+    EXPECT_NEAR(seq->position().y, 5, 0.01f);
+    advance(*seq, 1.0f);
+    EXPECT_NEAR(seq->position().y, 5, 0.01f);
+    advance(*seq, 1.0f);
+    EXPECT_NEAR(seq->position().y, 0, 0.01f);
+
+    auto spawn = running(make<Spawn>(std::make_unique<ScaleTo>(1, 2, 2), std::make_unique<ScaleTo>(2, 3, 3)));
+    advance(*spawn, 1.0f);
+    EXPECT_NEAR(spawn->scaleX(), 2, 0.01f);  // the later one wins while both run
+    advance(*spawn, 1.0f);
+    EXPECT_NEAR(spawn->scaleX(), 3, 0.01f);
+
+    int calls = 0;
+    auto withCall = running(make<Sequence>(std::make_unique<DelayTime>(0.5f), std::make_unique<CallFunc>([&] { ++calls; }),
+                                           std::make_unique<DelayTime>(0.5f)));
+    advance(*withCall, 0.4f);
+    EXPECT_EQ(calls, 0);
+    advance(*withCall, 1.0f);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Actions, SideBySideMovesAddUpAndStopAllFreezes) {
+    auto n = Node::create();
+    n->runAction(std::make_unique<MoveBy>(1, Vec2{10, 0}));
+    n->runAction(std::make_unique<MoveBy>(1, Vec2{0, 20}));
+    n->runAction(std::make_unique<MoveBy>(2, Vec2{30, 0}));
+    EXPECT_EQ(n->numberOfRunningActions(), 3);
+    n->stepActions(0);
+    advance(*n, 1.0f);
+    EXPECT_NEAR(n->position().x, 25, 0.01f);
+    EXPECT_NEAR(n->position().y, 20, 0.01f);
+    EXPECT_EQ(n->numberOfRunningActions(), 1);
+    n->stopAllActions();
+    EXPECT_EQ(n->numberOfRunningActions(), 0);
+    advance(*n, 1.0f);
+    EXPECT_NEAR(n->position().x, 25, 0.01f);
+}
+
+TEST(Actions, RepeatForeverAndBlink) {
+    auto n = running(std::make_unique<RepeatForever>(
+        make<Sequence>(std::make_unique<FadeTo>(0.5f, 0), std::make_unique<FadeTo>(0.5f, 255))));
+    for (float at : {0.25f, 0.5f, 0.5f, 0.5f}) {  // a quarter, then every half cycle
+        advance(*n, at);
+        EXPECT_NEAR(n->opacity(), 128, 2);
+    }
+    advance(*n, 0.25f);  // 2.0 s: a cycle boundary
+    EXPECT_NEAR(n->opacity(), 255, 2);
+    EXPECT_EQ(n->numberOfRunningActions(), 1);
+    n->stopAllActions();
+    EXPECT_EQ(n->numberOfRunningActions(), 0);
+
+    auto b = running(std::make_unique<Blink>(1, 2));
+    advance(*b, 0.1f);
+    EXPECT_FALSE(b->isVisible());
+    advance(*b, 0.2f);
+    EXPECT_TRUE(b->isVisible());
+    advance(*b, 0.3f);
+    EXPECT_FALSE(b->isVisible());
+    advance(*b, 0.5f);
+    EXPECT_TRUE(b->isVisible());
+}
+
+TEST(Actions, OvershootingEaseOnASequenceEndsExactly) {
+    for (Ease e : {Ease::ElasticInOut, Ease::BackInOut, Ease::BounceOut, Ease::ElasticOut}) {
+        // The vertical shake: down, back, up, back.
+        std::vector<ActionPtr> moves;
+        for (float dy : {10.0f, -10.0f, -10.0f, 10.0f}) moves.push_back(std::make_unique<MoveBy>(0.25f, Vec2{0, dy}));
+        auto n = Node::create();
+        n->setPosition(5, 100);
+        n->runAction(std::make_unique<EaseAction>(e, std::make_unique<Sequence>(std::move(moves))));
+        n->stepActions(0);
+        advance(*n, 1.1f);
+        EXPECT_NEAR(n->position().y, 100, 0.01f) << int(e);
+        EXPECT_NEAR(n->position().x, 5, 0.01f) << int(e);
+    }
+}

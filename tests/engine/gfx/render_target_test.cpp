@@ -1,0 +1,134 @@
+// Render targets drawn into, read back and saved as PNG; shader programs with uniforms.
+#include "GfxFixture.h"
+#include "TempDir.h"
+
+#include "engine/ColorLayer.h"
+#include "engine/Program.h"
+#include "engine/RenderTexture.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+
+using namespace engine;
+using namespace gfxtest;
+
+namespace {
+
+const char* kVertex = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying vec2 v_texCoord;
+void main() { gl_Position = u_MVPMatrix * a_position; v_texCoord = a_texCoord; }
+)";
+
+const char* kGrey = R"(
+precision mediump float;
+uniform float u_grey;
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+void main() { gl_FragColor = vec4(u_grey, u_grey, u_grey, 1.0) * texture2D(u_texture, v_texCoord).a; }
+)";
+
+// Shows the second texture instead of the node's own.
+const char* kOther = R"(
+precision mediump float;
+uniform sampler2D u_other;
+varying vec2 v_texCoord;
+void main() { gl_FragColor = texture2D(u_other, v_texCoord); }
+)";
+
+}  // namespace
+
+TEST_F(GfxTest, RenderTargetSavesWhatWasDrawnAsPng) {
+    TempDir dir;
+    auto rt = RenderTarget::create(64, 32);
+    ASSERT_NE(rt, nullptr);
+    auto root = Node::create();
+    auto left = ColorLayer::create({255, 0, 0}, 255, {32, 32});
+    auto right = ColorLayer::create({0, 0, 255}, 128, {32, 16});  // half opaque, bottom half only
+    right->setPosition(32, 0);
+    root->addChild(left);
+    root->addChild(right);
+    auto& r = director_->renderer();
+    rt->begin(r, {0, 0, 0, 0});
+    root->visit(r, Mat4::identity());
+    rt->end(r);
+
+    std::string error;
+    ASSERT_TRUE(rt->savePng(dir.file("shot.png"), error)) << error;
+    auto img = loadImageFile(dir.file("shot.png"), error);
+    ASSERT_TRUE(img) << error;
+    ASSERT_EQ(img->width, 64);
+    ASSERT_EQ(img->height, 32);
+    auto px = [&](int x, int y) {  // y counted from the top of the picture
+        const uint8_t* p = img->at(x, y);
+        return Color4B{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_TRUE(near(px(10, 10), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(px(50, 25), {0, 0, 255, 128}));
+    EXPECT_TRUE(near(px(50, 5), {0, 0, 0, 0}));
+}
+
+TEST_F(GfxTest, RenderTextureNodeShowsItsPictureUpright) {
+    auto rt = RenderTexture::create(40, 40);
+    ASSERT_NE(rt->target(), nullptr);
+    auto content = Node::create();
+    auto top = ColorLayer::create({0, 255, 0}, 255, {40, 20});
+    top->setPosition(0, 20);
+    content->addChild(top);
+    rt->render(director_->renderer(), *content, {1, 0, 0, 1});  // bottom half stays red
+    rt->setPosition(100, 100);
+    scene_->addChild(rt);
+    EXPECT_TRUE(near(pixelAt(100, 110), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(readBack(100, 90), {255, 0, 0, 255}));
+}
+
+TEST_F(GfxTest, ShaderWritesAFloatUniformAsGrey) {
+    TempDir dir;
+    auto program = Program::fromFiles(dir.write("grey.vsh", kVertex), dir.write("grey.fsh", kGrey));
+    ASSERT_NE(program, nullptr);
+    auto state = std::make_shared<ProgramState>(program);
+    state->setFloat("u_grey", 0.5f);
+    auto s = Sprite::createWithTexture(Texture::fromImage(solid(20, 20, {255, 0, 0, 255})));
+    s->setPosition(50, 50);
+    s->setProgramState(state);
+    scene_->addChild(s);
+    EXPECT_TRUE(near(pixelAt(50, 50), {128, 128, 128, 255}, 2));
+    state->setFloat("u_grey", 0.25f);
+    EXPECT_TRUE(near(pixelAt(50, 50), {64, 64, 64, 255}, 2));
+    s->setProgramState(nullptr);
+    EXPECT_TRUE(near(pixelAt(50, 50), {255, 0, 0, 255}));
+}
+
+TEST_F(GfxTest, ShaderSamplesATextureUniform) {
+    auto program = Program::fromSource(kVertex, kOther);
+    ASSERT_NE(program, nullptr);
+    auto state = std::make_shared<ProgramState>(program);
+    state->setTexture("u_other", Texture::fromImage(solid(4, 4, {0, 0, 255, 255})));
+    auto s = Sprite::createWithTexture(Texture::fromImage(solid(20, 20, {255, 0, 0, 255})));
+    s->setPosition(50, 50);
+    s->setProgramState(state);
+    scene_->addChild(s);
+    EXPECT_TRUE(near(pixelAt(50, 50), {0, 0, 255, 255}));
+}
+
+TEST_F(GfxTest, ShaderThatFailsPrintsTheLogAndTheNodeDrawsPlain) {
+    TempDir dir;
+    testing::internal::CaptureStderr();
+    auto program = Program::fromFiles(dir.write("bad.vsh", kVertex), dir.write("bad.fsh", "void main() { oops; }"));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(program, nullptr);
+    EXPECT_NE(log.find("bad.fsh"), std::string::npos) << log;
+    EXPECT_NE(log.find("does not compile"), std::string::npos) << log;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Program::fromFiles(dir.file("missing.vsh"), dir.file("missing.fsh")), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("missing.vsh"), std::string::npos);
+
+    auto state = std::make_shared<ProgramState>(program);
+    state->setFloat("u_grey", 0.5f);
+    auto s = Sprite::createWithTexture(Texture::fromImage(solid(20, 20, {255, 0, 0, 255})));
+    s->setPosition(50, 50);
+    s->setProgramState(state);
+    scene_->addChild(s);
+    EXPECT_TRUE(near(pixelAt(50, 50), {255, 0, 0, 255}));
+}
