@@ -11,6 +11,10 @@
 
 #include "vm/Machine.h"
 
+namespace vm {
+inline void PrintTo(const Value& v, std::ostream* os) { *os << kindName(v.kind()) << " " << v.toText(); }
+}  // namespace vm
+
 struct VmFixture : ::testing::Test {
     vm::Machine vm;
     std::map<std::string, std::string> files;
