@@ -6,6 +6,9 @@
 #include <random>
 
 #include "TextFixture.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "engine/FontLibrary.h"
 #include "engine/GlyphAtlas.h"
 #include "engine/TextLayout.h"
@@ -72,39 +75,52 @@ TEST_F(FontFiles, BadFontsFallBackToTheDefault) {
     std::vector<unsigned char> badGlyphs = good;
     for (std::size_t i = good.size() / 4; i < good.size(); i += 3) badGlyphs[i] = static_cast<unsigned char>(random());
 
+    enum Verdict { Refused, Either };
     const struct {
         const char* name;
         std::vector<unsigned char> bytes;
+        Verdict verdict;
     } corpus[] = {
-        {"empty.ttf", {}},
-        {"header.ttf", header},
-        {"truncated.ttf", truncated},
-        {"noise.ttf", noise},
-        {"scrambled_tables.ttf", scrambled},
-        {"bad_glyphs.ttf", badGlyphs},
+        {"empty.ttf", {}, Refused},
+        {"header.ttf", header, Refused},
+        {"truncated.ttf", truncated, Refused},
+        {"noise.ttf", noise, Refused},
+        {"scrambled_tables.ttf", scrambled, Refused},
+        {"bad_glyphs.ttf", badGlyphs, Either},
     };
     FontLibrary fonts;
     GlyphAtlas atlas(256);
+    FT_Library freetype = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&freetype), 0);
     for (const auto& bad : corpus) {
         const std::string path = write(bad.name, bad.bytes);
         Font* font = fonts.font(path);
         ASSERT_NE(font, nullptr) << bad.name;
-        // Whatever FreeType made of it, laying out and measuring Korean must not crash; unreadable
-        // files give the default font.
+        if (bad.verdict == Refused) {
+            EXPECT_EQ(font, fonts.defaultFont()) << bad.name;
+        } else if (font != fonts.defaultFont()) {
+            EXPECT_EQ(font->path(), path);
+        }
+        // Bytes in memory get the same verdict as the file.
+        std::string error;
+        const bool fromMemory = Font::fromBytes(freetype, bad.bytes, bad.name, error) != nullptr;
+        EXPECT_EQ(fromMemory, font != fonts.defaultFont()) << bad.name << ": " << error;
+        if (!fromMemory) {
+            EXPECT_FALSE(error.empty());
+        }
+
+        // Whatever FreeType made of it, laying out and rasterising Korean must not crash.
         const TextLayout layout = layoutText(*font, "가나다 abc", {.size = 20});
         EXPECT_EQ(layout.glyphs.size(), 7u) << bad.name;
         for (const PlacedGlyph& g : layout.glyphs) {
-            for (GlyphStyle style : {GlyphStyle{}, GlyphStyle{GlyphEffect::Outline, 2}, GlyphStyle{GlyphEffect::Blur, 3}}) {
+            for (GlyphStyle style : {GlyphStyle{}, GlyphStyle{GlyphEffect::Outline, 2}, GlyphStyle{GlyphEffect::Glow, 3}}) {
                 atlas.glyph(g.glyph, 20, style);
             }
         }
-        if (font != fonts.defaultFont()) {
-            EXPECT_EQ(font->path(), path);
-        }
     }
-    EXPECT_EQ(fonts.font(write("empty2.ttf", {})), fonts.defaultFont());
-    EXPECT_EQ(fonts.font(write("noise2.ttf", noise)), fonts.defaultFont());
-    EXPECT_EQ(fonts.font(write("truncated2.ttf", truncated)), fonts.defaultFont());
+    std::string error;
+    EXPECT_NE(Font::fromBytes(freetype, good, "good", error), nullptr) << error;
+    FT_Done_FreeType(freetype);
     EXPECT_EQ(fonts.font((folder_ / "missing.ttf").string()), fonts.defaultFont());
     EXPECT_EQ(fonts.font("missing.ttf"), fonts.defaultFont());
     EXPECT_FALSE(fonts.usable((folder_ / "missing.ttf").string()));
