@@ -15,6 +15,12 @@ namespace gfxtest {
 
 inline constexpr int kW = 320, kH = 180;
 
+inline engine::Image solid(int w, int h, engine::Color4B c) {
+    engine::Image img{w, h, {}};
+    for (int i = 0; i < w * h; ++i) img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
+    return img;
+}
+
 class GfxTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -52,11 +58,6 @@ protected:
         uint8_t p[4] = {};
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         return {p[0], p[1], p[2], p[3]};
-    }
-    static engine::Image solid(int w, int h, engine::Color4B c) {
-        engine::Image img{w, h, {}};
-        for (int i = 0; i < w * h; ++i) img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
-        return img;
     }
 
     static engine::Window* window_;

@@ -1,0 +1,95 @@
+// The press button and the slider, driven by touches in design coordinates and drawn for real.
+#include "GfxFixture.h"
+
+#include "engine/Button.h"
+#include "engine/ColorLayer.h"
+#include "engine/NineSliceSprite.h"
+#include "engine/Slider.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+
+using namespace engine;
+using namespace gfxtest;
+
+namespace {
+
+std::shared_ptr<Texture> tex(int w, int h, Color4B c) { return Texture::fromImage(solid(w, h, c)); }
+
+}  // namespace
+
+TEST_F(GfxTest, ButtonHighlightsWhilePressedAndFiresWhenReleasedInside) {
+    auto normal = NineSliceSprite::create(tex(30, 30, {0, 0, 255, 255}), {{10, 10}, {10, 10}});
+    auto lit = NineSliceSprite::create(tex(30, 30, {255, 255, 0, 255}), {{10, 10}, {10, 10}});
+    auto b = Button::create(normal, lit);
+    auto title = ColorLayer::create({255, 255, 255}, 255, {40, 10});
+    title->setIgnoreAnchorPointForPosition(false);
+    b->setTitle(title);
+    b->setTitleColors({159, 168, 176}, {255, 255, 255});
+    b->setMargins(20, 10);
+    b->setPosition(100, 90);
+    scene_->addChild(b);
+    EXPECT_EQ(b->contentSize(), (Size{80, 30}));
+    EXPECT_TRUE(near(pixelAt(65, 80), {0, 0, 255, 255}));
+    EXPECT_TRUE(near(readBack(100, 90), {159, 168, 176, 255}));
+
+    int presses = 0;
+    b->setOnPress([&](Button&) { ++presses; });
+    EXPECT_FALSE(b->touchBegan({30, 90}));  // outside
+    ASSERT_TRUE(b->touchBegan({70, 90}));
+    EXPECT_TRUE(b->isHighlighted());
+    EXPECT_TRUE(near(pixelAt(65, 80), {255, 255, 0, 255}));
+    EXPECT_TRUE(near(readBack(100, 90), {255, 255, 255, 255}));
+    b->touchMoved({200, 90});  // dragged off: no longer lit
+    EXPECT_FALSE(b->isHighlighted());
+    b->touchEnded({200, 90});
+    EXPECT_EQ(presses, 0);
+    ASSERT_TRUE(b->touchBegan({70, 90}));
+    b->touchEnded({130, 100});
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(b->isHighlighted());
+
+    b->setEnabled(false);
+    EXPECT_FALSE(b->touchBegan({70, 90}));
+    b->setEnabled(true);
+
+    // A wider title widens the button.
+    title->setContentSize({100, 10});
+    draw();
+    EXPECT_EQ(b->contentSize(), (Size{140, 30}));
+}
+
+TEST_F(GfxTest, SliderShowsItsValueAndFollowsTheThumb) {
+    auto s = Slider::create(tex(100, 10, {80, 80, 80, 255}), tex(100, 10, {0, 255, 0, 255}), tex(10, 20, {255, 0, 0, 255}));
+    ASSERT_FALSE(s->empty());
+    s->setAnchorPoint({0, 0.5f});
+    s->setPosition(50, 100);  // track 50..150, y 95..105
+    scene_->addChild(s);
+    std::vector<float> changes;
+    s->setOnChange([&](Slider&, float v) { changes.push_back(v); });
+
+    s->setValue(40);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(near(pixelAt(60, 100), {0, 255, 0, 255}));   // filled
+    EXPECT_TRUE(near(readBack(120, 100), {80, 80, 80, 255}));  // track
+    EXPECT_TRUE(near(readBack(90, 108), {255, 0, 0, 255}));   // thumb at 40 sticks out
+    s->setValue(250);
+    EXPECT_FLOAT_EQ(s->value(), 100);
+
+    ASSERT_TRUE(s->touchBegan({75, 100}));
+    EXPECT_FLOAT_EQ(s->value(), 25);
+    s->touchMoved({300, 100});
+    EXPECT_FLOAT_EQ(s->value(), 100);
+    s->touchMoved({0, 100});
+    s->touchEnded({0, 100});
+    EXPECT_FLOAT_EQ(s->value(), 0);
+    EXPECT_EQ(changes, (std::vector<float>{25, 100, 0}));
+    EXPECT_FALSE(s->touchBegan({100, 150}));
+
+    s->setEnabled(false);
+    EXPECT_FALSE(s->touchBegan({75, 100}));
+    EXPECT_FLOAT_EQ(s->value(), 0);
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Slider::createFromFiles(director_->textures(), "/no/track.png", "/no/fill.png", "/no/thumb.png")->empty());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("/no/track.png"), std::string::npos);
+}

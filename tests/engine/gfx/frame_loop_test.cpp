@@ -1,0 +1,83 @@
+// The frame loop: fixed steps, the scheduler hook, actions, and no redraw of a still screen.
+#include "GfxFixture.h"
+
+#include <SDL.h>
+
+#include "engine/Action.h"
+#include "engine/ColorLayer.h"
+
+using namespace engine;
+using namespace gfxtest;
+
+TEST_F(GfxTest, StillFramesAreNotDrawnButTheSchedulerTicks) {
+    auto& d = *director_;
+    d.setFixedStep(true);
+    std::vector<float> ticks;
+    d.setTick([&](float dt) { ticks.push_back(dt); });
+    auto layer = ColorLayer::create({255, 0, 0}, 255, {10, 10});
+    scene_->addChild(layer);
+    d.frame();
+    uint64_t drawn = d.framesDrawn();
+    for (int i = 0; i < 5; ++i) d.frame();
+    EXPECT_EQ(d.framesDrawn(), drawn);
+    EXPECT_EQ(ticks.size(), 6u);
+    for (float dt : ticks) EXPECT_FLOAT_EQ(dt, 1.0f / 60);
+
+    layer->setOpacity(100);
+    d.frame();
+    EXPECT_EQ(d.framesDrawn(), drawn + 1);
+    d.frame();
+    EXPECT_EQ(d.framesDrawn(), drawn + 1);
+
+    // A running action changes the screen every frame until it ends.
+    layer->runAction(std::make_unique<MoveBy>(0.5f, Vec2{30, 0}));
+    for (int i = 0; i < 40; ++i) d.frame();
+    EXPECT_NEAR(layer->position().x, 30, 0.01f);
+    uint64_t afterMove = d.framesDrawn();
+    EXPECT_GE(afterMove, drawn + 30);
+    for (int i = 0; i < 5; ++i) d.frame();
+    EXPECT_EQ(d.framesDrawn(), afterMove);
+    d.setTick(nullptr);
+}
+
+TEST_F(GfxTest, FixedStepRunsAsFastAsItCanRealTimeKeepsThePace) {
+    auto& d = *director_;
+    float simulated = 0;
+    d.setTick([&](float dt) { simulated += dt; });
+    d.setFixedStep(true);
+    uint64_t start = SDL_GetTicks64();
+    for (int i = 0; i < 60; ++i) d.frame();
+    EXPECT_NEAR(simulated, 1.0f, 1e-4f);
+    EXPECT_LT(SDL_GetTicks64() - start, 900u);  // far less than the second it simulates
+
+    d.setFixedStep(false);
+    simulated = 0;
+    int frames = 0;
+    d.setTick([&](float dt) {
+        simulated += dt;
+        if (++frames == 12) d.end();
+    });
+    start = SDL_GetTicks64();
+    d.run();
+    uint64_t spent = SDL_GetTicks64() - start;
+    EXPECT_GE(spent, 150u);  // about 12 frames at 1/60 s
+    EXPECT_NEAR(simulated, spent / 1000.0f, 0.05f);
+    d.setTick(nullptr);
+}
+
+TEST_F(GfxTest, ReplacingTheSceneMakesTheOldOneLeave) {
+    auto& d = *director_;
+    int left = 0;
+    scene_->addEventHandler("t", [&](Node&, NodeEvent e) { left += e == NodeEvent::Exit; });
+    auto next = Node::create();
+    next->addChild(ColorLayer::create({0, 0, 255}, 255, {kW, kH}));
+    d.runScene(next);
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(scene_->isRunning());
+    EXPECT_TRUE(next->isRunning());
+    EXPECT_EQ(next->contentSize(), (Size{kW, kH}));
+    uint64_t drawn = d.framesDrawn();
+    d.frame();
+    EXPECT_EQ(d.framesDrawn(), drawn + 1);
+    scene_ = next;
+}

@@ -1,0 +1,148 @@
+// Pictures from files, bytes and the background loader; damaged files give an empty sprite and a message.
+#include "GfxFixture.h"
+#include "TempDir.h"
+
+#include <SDL.h>
+
+#include <string>
+
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+#include "engine/TextureCache.h"
+
+using namespace engine;
+using namespace gfxtest;
+
+namespace {
+
+Image checker() {
+    Image img{16, 8, {}};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t v = ((x / 4 + y / 4) % 2) ? 255 : 0;
+            img.pixels.insert(img.pixels.end(), {v, static_cast<uint8_t>(255 - v), 64, 255});
+        }
+    return img;
+}
+
+std::string asText(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
+
+// Runs frames until the loader has handed everything over.
+void finishLoading(Director& d) {
+    for (int i = 0; i < 500 && d.imageLoader().busy(); ++i) {
+        d.frame();
+        SDL_Delay(1);
+    }
+    d.frame();
+}
+
+}  // namespace
+
+TEST_F(GfxTest, DamagedPicturesGiveAnEmptySpriteAndAMessage) {
+    auto png = encodePng(checker());
+    auto jpg = encodeJpeg(checker(), 90);
+    ASSERT_GT(png.size(), 40u);
+    ASSERT_GT(jpg.size(), 40u);
+    auto cut = [](std::vector<uint8_t> b, size_t keep) { b.resize(keep); return b; };
+    auto flip = [](std::vector<uint8_t> b, size_t from) {
+        for (size_t i = from; i < b.size(); i += 7) b[i] ^= 0x5a;
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"not a picture", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+        {"png signature only", cut(png, 8)},
+        {"png cut in half", cut(png, png.size() / 2)},
+        {"png without its last bytes", cut(png, png.size() - 4)},
+        {"png with damaged data", flip(png, 40)},
+        {"jpeg header only", cut(jpg, 20)},
+        {"jpeg cut in half", cut(jpg, jpg.size() / 2)},
+        {"jpeg with damaged data", flip(jpg, 2)},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        auto s = Sprite::createFromBytes(c.bytes, c.name);
+        std::string msg = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(s->empty()) << c.name;
+        EXPECT_NE(msg.find(std::string("picture ") + c.name + " cannot be loaded"), std::string::npos) << msg;
+        EXPECT_EQ(s->contentSize(), (Size{0, 0})) << c.name;
+    }
+    // The whole files load.
+    EXPECT_FALSE(Sprite::createFromBytes(png, "png")->empty());
+    EXPECT_FALSE(Sprite::createFromBytes(jpg, "jpeg")->empty());
+    // An empty sprite in the scene draws nothing and breaks nothing.
+    auto broken = Sprite::createFromBytes(cut(png, 30), "broken");
+    broken->setPosition(50, 50);
+    scene_->addChild(broken);
+    EXPECT_TRUE(near(pixelAt(50, 50), {0, 0, 0, 255}));
+}
+
+TEST_F(GfxTest, FileSpritesShareTheCachedTexture) {
+    TempDir dir;
+    std::string path = dir.write("c.png", asText(encodePng(checker())));
+    TextureCache& cache = director_->textures();
+    auto a = Sprite::createFromFile(cache, path);
+    auto b = Sprite::createFromFile(cache, path);
+    ASSERT_FALSE(a->empty());
+    EXPECT_EQ(a->texture(), b->texture());
+    EXPECT_EQ(a->contentSize(), (Size{16, 8}));
+    EXPECT_TRUE(cache.find(path));
+    cache.removeUnused();
+    EXPECT_TRUE(cache.find(path));  // still shown
+    a.reset();
+    b.reset();
+    cache.removeUnused();
+    EXPECT_FALSE(cache.find(path));
+    auto c = Sprite::createFromFile(cache, path);
+    cache.remove(path);
+    EXPECT_FALSE(cache.find(path));
+    EXPECT_FALSE(c->empty());  // the sprite keeps its texture
+
+    testing::internal::CaptureStderr();
+    auto missing = Sprite::createFromFile(cache, dir.file("nothing.png"));
+    std::string msg = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(missing->empty());
+    EXPECT_NE(msg.find("nothing.png"), std::string::npos);
+}
+
+TEST_F(GfxTest, BackgroundSpriteExistsAtOnceAndTakesItsTextureLater) {
+    TempDir dir;
+    std::string path = dir.write("async.png", asText(encodePng(solid(30, 20, {0, 255, 0, 255}))));
+    auto& d = *director_;
+    auto sized = Sprite::createAsync(d.textures(), d.imageLoader(), path, Size{60, 40});
+    auto unsized = Sprite::createAsync(d.textures(), d.imageLoader(), path);
+    EXPECT_EQ(sized->contentSize(), (Size{60, 40}));  // before the texture has come
+    EXPECT_TRUE(sized->empty());
+    EXPECT_TRUE(sized->isLoading());
+    sized->setPosition(100, 100);
+    scene_->addChild(sized);
+    finishLoading(d);
+    EXPECT_FALSE(sized->isLoading());
+    ASSERT_FALSE(sized->empty());
+    EXPECT_EQ(sized->contentSize(), (Size{60, 40}));  // the preset stays
+    EXPECT_EQ(unsized->contentSize(), (Size{30, 20}));
+    EXPECT_TRUE(near(pixelAt(72, 82), {0, 255, 0, 255}));  // stretched over the preset box
+    EXPECT_TRUE(near(readBack(128, 118), {0, 255, 0, 255}));
+    d.textures().remove(path);
+
+    // A source that fails, and bytes that are not a picture: the sprite stays empty, a message says why.
+    testing::internal::CaptureStderr();
+    auto none = Sprite::createAsync(d.imageLoader(), "from the archive", [] { return std::nullopt; });
+    auto junk = Sprite::createAsync(d.imageLoader(), "junk", [] { return std::vector<uint8_t>{1, 2, 3}; });
+    finishLoading(d);
+    std::string msg = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(none->empty());
+    EXPECT_TRUE(junk->empty());
+    EXPECT_FALSE(junk->isLoading());
+    EXPECT_NE(msg.find("from the archive"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("junk"), std::string::npos) << msg;
+
+    // A sprite dropped before its picture arrives is simply gone.
+    std::weak_ptr<Sprite> gone = Sprite::createAsync(d.imageLoader(), "dropped", [path] { return readFileBytes(path); });
+    finishLoading(d);
+    EXPECT_TRUE(gone.expired());
+}
