@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/KeyCodes.h"
 #include "engine/Utf8.h"
 
 namespace engine {
@@ -18,23 +19,39 @@ std::string sanitised(std::string_view utf8) {
 
 }  // namespace
 
+TextEditBuffer::Change TextEditBuffer::handle(const TextEvent& event) {
+    if (event.composing) {
+        setComposition(event.text);
+        return Change::Composition;
+    }
+    const std::string before = text_;
+    composition_.clear();
+    insert(event.text);
+    return text_ != before ? Change::Text : Change::Composition;
+}
+
+TextEditBuffer::Change TextEditBuffer::handle(const KeyEvent& event) {
+    if (!event.pressed) return Change::None;
+    switch (event.code) {
+    case KeyCode::Backspace:
+        return backspace() ? Change::Text : Change::None;
+    case KeyCode::Return:
+    case KeyCode::KpEnter:
+    case KeyCode::Enter:
+        return composition_.empty() ? Change::Return : Change::None;
+    default:
+        return Change::None;
+    }
+}
+
 TextEditBuffer::Change TextEditBuffer::handle(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_TEXTINPUT: {
-        const std::string before = text_;
-        composition_.clear();
-        insert(event.text.text);
-        return text_ != before ? Change::Text : Change::Composition;
-    }
+    case SDL_TEXTINPUT:
+        return handle(TextEvent{false, event.text.text, 0, 0});
     case SDL_TEXTEDITING:
-        setComposition(event.edit.text);
-        return Change::Composition;
+        return handle(TextEvent{true, event.edit.text, event.edit.start, event.edit.length});
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_BACKSPACE) return backspace() ? Change::Text : Change::None;
-        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-            return composition_.empty() ? Change::Return : Change::None;
-        }
-        return Change::None;
+        return handle(KeyEvent{keyCodeFromSdl(event.key.keysym.sym), true, event.key.repeat != 0});
     default:
         return Change::None;
     }

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/InputEvents.h"
+
 union SDL_Event;
 
 namespace engine {
@@ -13,8 +15,12 @@ class TextEditBuffer {
 public:
     enum class Change { None, Text, Composition, Return };
 
-    // Reacts to SDL_TEXTINPUT, SDL_TEXTEDITING and SDL_KEYDOWN (backspace, return); other events
-    // are left alone. Text is cut to the letter limit; bad UTF-8 becomes U+FFFD.
+    // Committed text is added, composed text replaces the composition. Text is cut to the letter
+    // limit; bad UTF-8 becomes U+FFFD.
+    Change handle(const TextEvent& event);
+    // Presses of backspace and return; other keys are left alone.
+    Change handle(const KeyEvent& event);
+    // SDL_TEXTINPUT, SDL_TEXTEDITING and SDL_KEYDOWN, as the two above.
     Change handle(const SDL_Event& event);
 
     void insert(std::string_view utf8);

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "engine/InputDispatcher.h"
+
 namespace engine {
 
 TextInput::Ptr TextInput::create(std::shared_ptr<TextSystem> text, std::string placeholder, std::string font,
@@ -13,7 +15,27 @@ TextInput::TextInput(std::shared_ptr<TextSystem> text, std::string placeholder, 
     : Label(std::move(text), placeholder, std::move(font), size, {}), placeholder_(std::move(placeholder)) {}
 
 TextInput::~TextInput() {
-    if (focused_) SDL_StopTextInput();
+    if (!focused_) return;
+    listen(false);
+    SDL_StopTextInput();
+}
+
+void TextInput::attachInput(InputDispatcher* input) {
+    if (focused_) listen(false);
+    input_ = input;
+    if (focused_) listen(true);
+}
+
+void TextInput::listen(bool on) {
+    if (!input_) return;
+    if (on) {
+        focusId_ = input_->setTextFocus([this](const TextEvent& e) { handleEvent(e); });
+        keyId_ = input_->addKeyListener([this](const KeyEvent& e) { handleEvent(e); });
+        return;
+    }
+    input_->releaseTextFocus(focusId_);
+    input_->removeListener(keyId_);
+    focusId_ = keyId_ = 0;
 }
 
 void TextInput::refresh() {
@@ -44,6 +66,7 @@ void TextInput::setPasswordMode(bool on) {
 void TextInput::setEnableIME(bool on) {
     if (on == focused_) return;
     focused_ = on;
+    listen(on);
     if (on) {
         SDL_StartTextInput();
         return;
@@ -58,7 +81,8 @@ void TextInput::setEnableIME(bool on) {
     }
 }
 
-bool TextInput::handleEvent(const SDL_Event& event) {
+template <class Event>
+bool TextInput::edit(const Event& event) {
     if (!focused_) return false;
     const TextEditBuffer::Change change = buffer_.handle(event);
     switch (change) {
@@ -77,6 +101,10 @@ bool TextInput::handleEvent(const SDL_Event& event) {
     }
     return false;
 }
+
+bool TextInput::handleEvent(const TextEvent& event) { return edit(event); }
+bool TextInput::handleEvent(const KeyEvent& event) { return edit(event); }
+bool TextInput::handleEvent(const SDL_Event& event) { return edit(event); }
 
 void TextInput::onExit() { setEnableIME(false); }
 

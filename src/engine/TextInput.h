@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 union SDL_Event;
 
 namespace engine {
+
+class InputDispatcher;
 
 // An editable text field: a label that shows the placeholder while the field is empty, and the
 // typed text with the input method's composition otherwise. Events reach it through handleEvent
@@ -36,7 +39,12 @@ public:
     void setEnableIME(bool on);
     bool hasFocus() const { return focused_; }
 
-    // SDL_TEXTINPUT, SDL_TEXTEDITING and SDL_KEYDOWN while focused; true when the field used it.
+    // With a dispatcher, the focused field holds its text focus and hears its keys.
+    void attachInput(InputDispatcher* input);
+
+    // Text, composition, backspace and return while focused; true when the field used the event.
+    bool handleEvent(const TextEvent& event);
+    bool handleEvent(const KeyEvent& event);
     bool handleEvent(const SDL_Event& event);
 
     void setOnChange(Callback callback) { onChange_ = std::move(callback); }
@@ -50,10 +58,15 @@ protected:
 
 private:
     void refresh();
+    template <class Event>
+    bool edit(const Event& event);
+    void listen(bool on);
 
     TextEditBuffer buffer_;
     std::string placeholder_;
     bool focused_ = false;
+    InputDispatcher* input_ = nullptr;
+    std::uint64_t focusId_ = 0, keyId_ = 0;
     Callback onChange_, onReturn_;
 };
 

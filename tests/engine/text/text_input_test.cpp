@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/gfx/GfxFixture.h"
+#include "engine/InputDispatcher.h"
 #include "engine/TextInput.h"
 #include "engine/TextSystem.h"
 
@@ -97,6 +98,30 @@ TEST_F(TextInputField, PasswordModeShowsBullets) {
     for (const PlacedGlyph& g : f->layout().glyphs) EXPECT_NE(g.glyph.index, 0u);
     f->setString("");
     EXPECT_EQ(f->shownText(), "암호");
+}
+
+TEST_F(TextInputField, TakesTextFromTheInputDispatcherWhileFocused) {
+    InputDispatcher input;
+    auto f = field();
+    f->attachInput(&input);
+    EXPECT_FALSE(input.hasTextFocus());
+    f->setEnableIME(true);
+    EXPECT_TRUE(input.hasTextFocus());
+    input.dispatchText({true, "ㅎ", 1, 0});
+    EXPECT_EQ(f->shownText(), "ㅎ");
+    input.dispatchText({false, "한", 0, 0});
+    input.dispatchText({false, "국", 0, 0});
+    input.dispatchKey({KeyCode::Backspace, true, false});
+    input.dispatchKey({KeyCode::Backspace, false, false});  // the release deletes nothing
+    EXPECT_EQ(f->string(), "한");
+    input.dispatchKey({KeyCode::Return, true, false});
+    EXPECT_EQ(returned_, "한");
+
+    f->setEnableIME(false);
+    EXPECT_FALSE(input.hasTextFocus());
+    input.dispatchText({false, "x", 0, 0});
+    input.dispatchKey({KeyCode::Backspace, true, false});
+    EXPECT_EQ(f->string(), "한");
 }
 
 }  // namespace
