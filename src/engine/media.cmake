@@ -13,5 +13,8 @@ list(APPEND KOVA_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/InputDispatcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InputTranslator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AudioEngine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VideoDecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VideoPlayback.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VideoPlayer.cpp
 )
 list(APPEND KOVA_ENGINE_LIBS PkgConfig::KOVA_SDL2 PkgConfig::KOVA_SDL2_MIXER PkgConfig::KOVA_LIBAV Threads::Threads)

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <set>
 
 #include "TempFolder.h"
@@ -14,39 +13,10 @@
 using engine::AudioEngine;
 using engine::AudioState;
 using testing_support::TempFolder;
+using testing_support::OutputMeter;
 using testing_support::waitFor;
 
 namespace {
-
-// Watches the device's mixed output: the loudest sample since the last reset.
-class OutputMeter {
-public:
-    OutputMeter() { Mix_SetPostMix(&OutputMeter::measure, this); }
-    ~OutputMeter() { Mix_SetPostMix(nullptr, nullptr); }
-
-    // The peak (0 to 1) over a few fresh device buffers.
-    float peak() {
-        int start = buffers_.load();
-        waitFor([&] { return buffers_.load() >= start + 2; });
-        peak_.store(0);
-        start = buffers_.load();
-        waitFor([&] { return buffers_.load() >= start + 3; });
-        return static_cast<float>(peak_.load()) / 32767.0f;
-    }
-
-private:
-    static void measure(void* self, Uint8* stream, int bytes) {
-        auto* meter = static_cast<OutputMeter*>(self);
-        const auto* samples = reinterpret_cast<const Sint16*>(stream);
-        int loudest = meter->peak_.load();
-        for (int i = 0; i < bytes / 2; ++i)
-            loudest = std::max(loudest, std::abs(int(samples[i])));
-        meter->peak_.store(loudest);
-        meter->buffers_.fetch_add(1);
-    }
-    std::atomic<int> peak_{0};
-    std::atomic<int> buffers_{0};
-};
 
 class AudioEngineTest : public testing::Test {
 protected:

@@ -1,5 +1,8 @@
 #include "TestMedia.h"
 
+#include <SDL_mixer.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +53,29 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds deadli
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
+}
+
+OutputMeter::OutputMeter() { Mix_SetPostMix(&OutputMeter::measure, this); }
+
+OutputMeter::~OutputMeter() { Mix_SetPostMix(nullptr, nullptr); }
+
+float OutputMeter::peak() {
+    int start = buffers_.load();
+    waitFor([&] { return buffers_.load() >= start + 2; });
+    peak_.store(0);
+    start = buffers_.load();
+    waitFor([&] { return buffers_.load() >= start + 3; });
+    return static_cast<float>(peak_.load()) / 32767.0f;
+}
+
+void OutputMeter::measure(void* self, std::uint8_t* stream, int bytes) {
+    auto* meter = static_cast<OutputMeter*>(self);
+    const auto* samples = reinterpret_cast<const std::int16_t*>(stream);
+    int loudest = meter->peak_.load();
+    for (int i = 0; i < bytes / 2; ++i)
+        loudest = std::max(loudest, std::abs(int(samples[i])));
+    meter->peak_.store(loudest);
+    meter->buffers_.fetch_add(1);
 }
 
 }  // namespace testing_support

@@ -1,0 +1,202 @@
+#include "engine/VideoPlayback.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/AudioEngine.h"
+
+namespace engine {
+namespace {
+
+constexpr int kBuffers = 5;  // the frame on show and four decoded ahead
+
+}  // namespace
+
+// Decoded sound waiting for the audio thread: a ring of whole sample frames. When the ring is full
+// the newest sound is dropped, so the decoder never waits on the sound device.
+class VideoPlayback::SoundQueue {
+public:
+    SoundQueue(std::size_t bytes, std::size_t frameBytes) : ring_(bytes - bytes % frameBytes), frameBytes_(frameBytes) {}
+
+    void push(const std::uint8_t* data, std::size_t bytes) {
+        std::lock_guard lock(mutex_);
+        std::size_t room = ring_.size() - size_;
+        bytes = std::min(bytes, room - room % frameBytes_);
+        for (std::size_t i = 0; i < bytes; ++i)
+            ring_[(head_ + size_ + i) % ring_.size()] = data[i];
+        size_ += bytes;
+    }
+
+    void pull(std::uint8_t* out, std::size_t bytes) {
+        std::lock_guard lock(mutex_);
+        std::size_t n = std::min(bytes, size_);
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = ring_[(head_ + i) % ring_.size()];
+        head_ = (head_ + n) % ring_.size();
+        size_ -= n;
+        std::memset(out + n, 0, bytes - n);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::uint8_t> ring_;
+    std::size_t frameBytes_;
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
+};
+
+VideoPlayback::VideoPlayback(std::string path, AudioEngine* audio) : path_(std::move(path)), audio_(audio) {
+    AudioTarget target;
+    bool sound = audio_ && audio_->isOpen();
+    if (sound)
+        target = {audio_->frequency(), audio_->outputChannels()};
+    std::string error;
+    decoder_ = VideoDecoder::open(path_, sound ? &target : nullptr, error);
+    if (!decoder_) {
+        std::fprintf(stderr, "VideoPlayback: %s\n", error.c_str());
+        return;
+    }
+    opened_ = true;
+    width_ = decoder_->width();
+    height_ = decoder_->height();
+    frameDuration_ = decoder_->frameDuration();
+}
+
+VideoPlayback::~VideoPlayback() { halt(); }
+
+const std::uint8_t* VideoPlayback::frame() const {
+    return current_ >= 0 ? buffers_[static_cast<std::size_t>(current_)].data() : nullptr;
+}
+
+void VideoPlayback::play() {
+    if (!opened_)
+        return;
+    halt();
+    AudioTarget target;
+    bool sound = audio_ && audio_->isOpen();
+    if (sound)
+        target = {audio_->frequency(), audio_->outputChannels()};
+    if (decoderUsed_) {
+        std::string error;
+        decoder_ = VideoDecoder::open(path_, sound ? &target : nullptr, error);
+        if (!decoder_) {
+            std::fprintf(stderr, "VideoPlayback: %s\n", error.c_str());
+            playing_ = false;
+            return;
+        }
+    }
+    decoderUsed_ = true;
+    if (buffers_.empty())
+        buffers_.assign(kBuffers, std::vector<std::uint8_t>(static_cast<std::size_t>(width_) * height_ * 4));
+    free_.clear();
+    for (int i = 0; i < kBuffers; ++i)
+        if (i != current_)
+            free_.push_back(i);
+    ready_.clear();
+    decodedAll_ = false;
+    stopWorker_ = false;
+    clock_ = 0;
+    lastShown_ = 0;
+    if (sound && decoder_->hasAudio()) {
+        std::size_t frameBytes = static_cast<std::size_t>(target.channels) * 2;
+        sound_ = std::make_shared<SoundQueue>(static_cast<std::size_t>(target.frequency) * frameBytes * 2, frameBytes);
+        soundId_ = audio_->playStream([queue = sound_](std::uint8_t* out, int bytes) {
+            queue->pull(out, static_cast<std::size_t>(bytes));
+        }, 1.0f);
+    }
+    playing_ = true;
+    worker_ = std::thread(&VideoPlayback::decodeLoop, this);
+}
+
+void VideoPlayback::stop() {
+    halt();
+    playing_ = false;
+}
+
+void VideoPlayback::halt() {
+    {
+        std::lock_guard lock(mutex_);
+        stopWorker_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable())
+        worker_.join();
+    if (soundId_ >= 0)
+        audio_->stop(soundId_);
+    soundId_ = -1;
+    sound_.reset();
+}
+
+void VideoPlayback::decodeLoop() {
+    std::vector<std::uint8_t> samples;
+    int buffer = -1;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (buffer < 0) {
+                wake_.wait(lock, [&] { return stopWorker_ || !free_.empty(); });
+                if (!stopWorker_) {
+                    buffer = free_.back();
+                    free_.pop_back();
+                }
+            }
+            if (stopWorker_)
+                break;
+        }
+        double seconds = 0;
+        samples.clear();
+        auto item = decoder_->next(buffers_[static_cast<std::size_t>(buffer)].data(), seconds, samples);
+        if (item == VideoDecoder::Item::Audio) {
+            if (sound_)
+                sound_->push(samples.data(), samples.size());
+            continue;
+        }
+        if (item == VideoDecoder::Item::Video) {
+            std::lock_guard lock(mutex_);
+            ready_.push_back({buffer, seconds});
+            buffer = -1;
+            continue;
+        }
+        if (item == VideoDecoder::Item::Error)
+            std::fprintf(stderr, "VideoPlayback: %s\n", decoder_->error().c_str());
+        break;
+    }
+    std::lock_guard lock(mutex_);
+    if (buffer >= 0)
+        free_.push_back(buffer);
+    decodedAll_ = true;
+}
+
+void VideoPlayback::tick(float dt) {
+    if (!playing_)
+        return;
+    clock_ += dt;
+    bool decodedAll = false;
+    bool tookFrame = false;
+    {
+        std::lock_guard lock(mutex_);
+        while (!ready_.empty() && ready_.front().seconds <= clock_) {
+            if (current_ >= 0)
+                free_.push_back(current_);
+            current_ = ready_.front().buffer;
+            lastShown_ = ready_.front().seconds;
+            ready_.pop_front();
+            tookFrame = true;
+        }
+        decodedAll = decodedAll_ && ready_.empty();
+    }
+    if (tookFrame) {
+        newFrame_ = true;
+        wake_.notify_one();
+    }
+    if (decodedAll && clock_ >= lastShown_ + frameDuration_) {
+        halt();
+        playing_ = false;
+        // The callback may play again or drop this playback: nothing of it is touched afterwards.
+        if (auto finished = onFinished_)
+            finished();
+    }
+}
+
+}  // namespace engine
