@@ -141,6 +141,27 @@ TEST_F(LabelRender, WrapsToTheBoxWidth) {
     EXPECT_LE(box.y1, 10 + size.height);
 }
 
+TEST_F(LabelRender, GlyphsAddedLaterReachTheScreen) {
+    // Small pages, so that new letters land in rows uploaded later and on further pages.
+    text_ = std::make_shared<TextSystem>(128);
+    auto l = label("가", 26);
+    l->setPosition(10, 10);
+    ASSERT_GT(where(frame(), ink).count, 20);
+    l->setString("가나다라마바사아자차카타파하거너더러머버서어저처커터퍼허");
+    l->setDimensions({280, 0});
+    const std::vector<Color4B> pixels = frame();
+    ASSERT_GT(text_->atlas().pages().size(), 1u);
+    // Every letter has ink inside its own cell.
+    for (const PlacedGlyph& g : l->layout().glyphs) {
+        const int x0 = 10 + static_cast<int>(g.x), y0 = 10 + static_cast<int>(g.baseline);
+        int count = 0;
+        for (int y = y0; y < y0 + 16; ++y) {
+            for (int x = x0; x < x0 + static_cast<int>(g.advance); ++x) count += ink(pixels[y * kW + x]);
+        }
+        EXPECT_GT(count, 10) << "letter at " << g.byteOffset;
+    }
+}
+
 TEST_F(LabelRender, LabelsShareOneDrawCall) {
     for (int i = 0; i < 8; ++i) label("가나다 " + std::to_string(i), 20)->setPosition(10, 10 + 20 * i);
     frame();  // rasterises and uploads
