@@ -57,16 +57,6 @@ void Label::setAlignment(TextAlign align) {
     relayout();
 }
 
-void Label::setLineGap(float gap) {
-    options_.lineGap = gap;
-    relayout();
-}
-
-void Label::setLetterSpacing(float spacing) {
-    options_.letterSpacing = spacing;
-    relayout();
-}
-
 void Label::setTextColor(Color4B color) {
     textColor_ = color;
     markDirty();

@@ -33,8 +33,6 @@ public:
     void setDimensions(Size box);
     Size dimensions() const { return box_; }
     void setAlignment(TextAlign align);
-    void setLineGap(float gap);
-    void setLetterSpacing(float spacing);
 
     void setTextColor(Color4B color);
     Color4B textColor() const { return textColor_; }
@@ -49,9 +47,6 @@ public:
     const TextLayout& layout() const { return layout_; }
 
     void draw(Renderer& renderer, const Mat4& world) override;
-
-protected:
-    TextSystem& textSystem() const { return *system_; }
 
 private:
     enum class Layer { Shadow, Glow, Outline, Text };

@@ -26,7 +26,7 @@ struct LineBuilder {
 
     void append(PlacedGlyph glyph) {
         glyph.x = pen;
-        pen += glyph.advance + options.letterSpacing;
+        pen += glyph.advance;
         line.push_back(glyph);
     }
 
@@ -98,14 +98,14 @@ TextLayout layoutText(Font& font, std::string_view text, const TextLayoutOptions
 
     const FontMetrics& m = layout.metrics;
     const float count = static_cast<float>(lines.size());
-    layout.height = lines.empty() ? 0 : count * m.lineHeight + (count - 1) * options.lineGap;
+    layout.height = count * m.lineHeight;
     for (const auto& glyphs : lines) {
         LaidLine laid;
         laid.firstGlyph = layout.glyphs.size();
         LineBuilder measure{options, glyphs, 0, 0};
         laid.width = measure.inkWidth(glyphs.size());
         layout.width = std::max(layout.width, laid.width);
-        laid.baseline = layout.height - m.ascender - static_cast<float>(layout.lines.size()) * (m.lineHeight + options.lineGap);
+        laid.baseline = layout.height - m.ascender - static_cast<float>(layout.lines.size()) * m.lineHeight;
         for (PlacedGlyph glyph : glyphs) {
             glyph.line = static_cast<int>(layout.lines.size());
             glyph.baseline = laid.baseline;

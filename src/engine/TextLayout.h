@@ -13,8 +13,6 @@ struct TextLayoutOptions {
     float size = 16;
     float maxWidth = 0;  // 0: lines are not wrapped
     TextAlign align = TextAlign::Left;
-    float lineGap = 0;        // extra space between lines
-    float letterSpacing = 0;  // extra space after each letter
 };
 
 // One letter as placed: the pen on its baseline, in the text's box (origin bottom-left, y up).

@@ -78,15 +78,11 @@ TEST_F(Layout, MeasuresTheBox) {
     EXPECT_FLOAT_EQ(one.width, 2 * width("가"));
     EXPECT_FLOAT_EQ(one.glyphs[0].baseline, m.lineHeight - m.ascender);
 
-    const TextLayout three = layoutText(*font_, "가\n나\n다", {.size = 20, .lineGap = 4});
-    EXPECT_FLOAT_EQ(three.height, 3 * m.lineHeight + 8);
+    const TextLayout three = layoutText(*font_, "가\n나\n다", {.size = 20});
+    EXPECT_FLOAT_EQ(three.height, 3 * m.lineHeight);
     // y grows upward: the first line is on top.
-    EXPECT_FLOAT_EQ(three.glyphs[0].baseline - three.glyphs[1].baseline, m.lineHeight + 4);
+    EXPECT_FLOAT_EQ(three.glyphs[0].baseline - three.glyphs[1].baseline, m.lineHeight);
     EXPECT_FLOAT_EQ(three.glyphs[2].baseline, m.lineHeight - m.ascender);
-
-    const TextLayout spaced = layoutText(*font_, "가나다", {.size = 20, .letterSpacing = 3});
-    EXPECT_FLOAT_EQ(spaced.glyphs[2].x - spaced.glyphs[0].x, 2 * (width("가") + 3));
-    EXPECT_FLOAT_EQ(spaced.width, 3 * width("가") + 6);
 
     EXPECT_EQ(layoutText(*font_, "", {.size = 20}).height, 0);
     // A wrap width is the box's width.
