@@ -71,8 +71,21 @@ std::string base64Encode(std::string_view bytes) {
     return out;
 }
 
+static bool isBase64Digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// Only the canonical form: the decoder underneath skips white space and accepts stray padding.
+static bool isCanonicalBase64(std::string_view text) {
+    size_t pad = 0;
+    while (pad < 2 && pad < text.size() && text[text.size() - 1 - pad] == '=') ++pad;
+    for (size_t i = 0; i + pad < text.size(); ++i)
+        if (!isBase64Digit(text[i])) return false;
+    return true;
+}
+
 std::optional<std::string> base64Decode(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
+    if (text.size() % 4 != 0 || !isCanonicalBase64(text)) return std::nullopt;
     std::string out(3 * (text.size() / 4), '\0');
     int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                             reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
