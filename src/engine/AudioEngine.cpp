@@ -171,13 +171,7 @@ void AudioEngine::sweepFinished() {
 }
 
 void AudioEngine::stop(int id) {
-    if (isMusic(id)) {
-        stopMusic();
-        return;
-    }
-    int channel = channelOf(id);
-    if (channel >= 0)
-        release(channel);
+    apply(id, [this] { stopMusic(); }, [this](int channel) { release(channel); });
 }
 
 void AudioEngine::stopAll() {
@@ -187,35 +181,24 @@ void AudioEngine::stopAll() {
     stopMusic();
 }
 
+void AudioEngine::apply(int id, const std::function<void()>& onMusic, const std::function<void(int)>& onChannel) {
+    if (isMusic(id)) {
+        onMusic();
+        return;
+    }
+    int channel = channelOf(id);
+    if (channel >= 0)
+        onChannel(channel);
+}
+
 void AudioEngine::setVolume(int id, float volume) {
-    if (isMusic(id)) {
-        Mix_VolumeMusic(mixVolume(volume));
-        return;
-    }
-    int channel = channelOf(id);
-    if (channel >= 0)
-        Mix_Volume(channel, mixVolume(volume));
+    int v = mixVolume(volume);
+    apply(id, [v] { Mix_VolumeMusic(v); }, [v](int channel) { Mix_Volume(channel, v); });
 }
 
-void AudioEngine::pause(int id) {
-    if (isMusic(id)) {
-        Mix_PauseMusic();
-        return;
-    }
-    int channel = channelOf(id);
-    if (channel >= 0)
-        Mix_Pause(channel);
-}
+void AudioEngine::pause(int id) { apply(id, [] { Mix_PauseMusic(); }, [](int channel) { Mix_Pause(channel); }); }
 
-void AudioEngine::resume(int id) {
-    if (isMusic(id)) {
-        Mix_ResumeMusic();
-        return;
-    }
-    int channel = channelOf(id);
-    if (channel >= 0)
-        Mix_Resume(channel);
-}
+void AudioEngine::resume(int id) { apply(id, [] { Mix_ResumeMusic(); }, [](int channel) { Mix_Resume(channel); }); }
 
 AudioState AudioEngine::state(int id) {
     if (isMusic(id)) {

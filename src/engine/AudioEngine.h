@@ -65,6 +65,8 @@ private:
     void sweepFinished();
     bool isMusic(int id) const { return id >= 0 && id == musicId_; }
     void stopMusic();
+    // onMusic when id is the music's, otherwise onChannel with the id's channel, if it has one.
+    void apply(int id, const std::function<void()>& onMusic, const std::function<void(int)>& onChannel);
 
     bool open_ = false;
     int frequency_ = 0;

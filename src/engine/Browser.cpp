@@ -14,6 +14,13 @@ bool startsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
+bool refused(const std::string& url) {
+    if (isOpenableUrl(url))
+        return false;
+    std::fprintf(stderr, "Browser: refusing to open %s\n", url.c_str());
+    return true;
+}
+
 std::string findInPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::istringstream folders(path ? path : "/usr/bin:/bin");
@@ -30,10 +37,8 @@ std::string findInPath(const std::string& program) {
 class SystemBrowser final : public Browser {
 public:
     bool open(const std::string& url) override {
-        if (!isOpenableUrl(url)) {
-            std::fprintf(stderr, "Browser: refusing to open %s\n", url.c_str());
+        if (refused(url))
             return false;
-        }
         std::string opener = findInPath("xdg-open");
         if (opener.empty()) {
             std::fprintf(stderr, "Browser: xdg-open not found; cannot open %s\n", url.c_str());
@@ -61,10 +66,8 @@ public:
 class PrintingBrowser final : public Browser {
 public:
     bool open(const std::string& url) override {
-        if (!isOpenableUrl(url)) {
-            std::fprintf(stderr, "Browser: refusing to open %s\n", url.c_str());
+        if (refused(url))
             return false;
-        }
         std::printf("Browser: open %s\n", url.c_str());
         std::fflush(stdout);
         return true;

@@ -119,25 +119,21 @@ void InputDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch>
     endDelivery();
 }
 
-void InputDispatcher::dispatchKey(const KeyEvent& event) {
+template <typename Event>
+void InputDispatcher::deliver(std::deque<Listener>& listeners, std::function<void(const Event&)> Listener::*handler,
+                              const Event& event) {
     ++delivering_;
-    std::size_t count = keyListeners_.size();
+    std::size_t count = listeners.size();
     for (std::size_t i = 0; i < count; ++i)
-        if (!keyListeners_[i].removed && keyListeners_[i].key)
-            keyListeners_[i].key(event);
+        if (!listeners[i].removed && listeners[i].*handler)
+            (listeners[i].*handler)(event);
     --delivering_;
     endDelivery();
 }
 
-void InputDispatcher::dispatchMouse(const MouseEvent& event) {
-    ++delivering_;
-    std::size_t count = mouseListeners_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (!mouseListeners_[i].removed && mouseListeners_[i].mouse)
-            mouseListeners_[i].mouse(event);
-    --delivering_;
-    endDelivery();
-}
+void InputDispatcher::dispatchKey(const KeyEvent& event) { deliver(keyListeners_, &Listener::key, event); }
+
+void InputDispatcher::dispatchMouse(const MouseEvent& event) { deliver(mouseListeners_, &Listener::mouse, event); }
 
 void InputDispatcher::dispatchText(const TextEvent& event) {
     if (!focus_)

@@ -65,6 +65,9 @@ private:
     ListenerId add(Kind kind, Listener listener);
     std::deque<Listener>& list(Kind kind);
     bool deliverTouch(TouchPhase phase, const Touch& touch);  // true when swallowed
+    template <typename Event>
+    void deliver(std::deque<Listener>& listeners, std::function<void(const Event&)> Listener::*handler,
+                 const Event& event);
     void endDelivery();
 
     // Deques keep element addresses while listeners are appended during delivery.

@@ -47,16 +47,8 @@ private:
 };
 
 VideoPlayback::VideoPlayback(std::string path, AudioEngine* audio) : path_(std::move(path)), audio_(audio) {
-    AudioTarget target;
-    bool sound = audio_ && audio_->isOpen();
-    if (sound)
-        target = {audio_->frequency(), audio_->outputChannels()};
-    std::string error;
-    decoder_ = VideoDecoder::open(path_, sound ? &target : nullptr, error);
-    if (!decoder_) {
-        std::fprintf(stderr, "VideoPlayback: %s\n", error.c_str());
+    if (!openDecoder())
         return;
-    }
     opened_ = true;
     width_ = decoder_->width();
     height_ = decoder_->height();
@@ -64,6 +56,21 @@ VideoPlayback::VideoPlayback(std::string path, AudioEngine* audio) : path_(std::
 }
 
 VideoPlayback::~VideoPlayback() { halt(); }
+
+std::optional<AudioTarget> VideoPlayback::soundTarget() const {
+    if (!audio_ || !audio_->isOpen())
+        return std::nullopt;
+    return AudioTarget{audio_->frequency(), audio_->outputChannels()};
+}
+
+bool VideoPlayback::openDecoder() {
+    std::optional<AudioTarget> target = soundTarget();
+    std::string error;
+    decoder_ = VideoDecoder::open(path_, target ? &*target : nullptr, error);
+    if (!decoder_)
+        std::fprintf(stderr, "VideoPlayback: %s\n", error.c_str());
+    return decoder_ != nullptr;
+}
 
 const std::uint8_t* VideoPlayback::frame() const {
     return current_ >= 0 ? buffers_[static_cast<std::size_t>(current_)].data() : nullptr;
@@ -73,18 +80,10 @@ void VideoPlayback::play() {
     if (!opened_)
         return;
     halt();
-    AudioTarget target;
-    bool sound = audio_ && audio_->isOpen();
-    if (sound)
-        target = {audio_->frequency(), audio_->outputChannels()};
-    if (decoderUsed_) {
-        std::string error;
-        decoder_ = VideoDecoder::open(path_, sound ? &target : nullptr, error);
-        if (!decoder_) {
-            std::fprintf(stderr, "VideoPlayback: %s\n", error.c_str());
-            playing_ = false;
-            return;
-        }
+    // A decoder that has run is opened afresh: reading from the start again is all a play needs.
+    if (decoderUsed_ && !openDecoder()) {
+        playing_ = false;
+        return;
     }
     decoderUsed_ = true;
     if (buffers_.empty())
@@ -98,9 +97,9 @@ void VideoPlayback::play() {
     stopWorker_ = false;
     clock_ = 0;
     lastShown_ = 0;
-    if (sound && decoder_->hasAudio()) {
-        std::size_t frameBytes = static_cast<std::size_t>(target.channels) * 2;
-        sound_ = std::make_shared<SoundQueue>(static_cast<std::size_t>(target.frequency) * frameBytes * 2, frameBytes);
+    if (auto target = soundTarget(); target && decoder_->hasAudio()) {
+        std::size_t frameBytes = static_cast<std::size_t>(target->channels) * 2;
+        sound_ = std::make_shared<SoundQueue>(static_cast<std::size_t>(target->frequency) * frameBytes * 2, frameBytes);
         soundId_ = audio_->playStream([queue = sound_](std::uint8_t* out, int bytes) {
             queue->pull(out, static_cast<std::size_t>(bytes));
         }, 1.0f);

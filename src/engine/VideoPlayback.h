@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,8 @@ private:
     };
     class SoundQueue;
 
+    std::optional<AudioTarget> soundTarget() const;
+    bool openDecoder();
     void decodeLoop();
     void halt();
 
