@@ -33,6 +33,12 @@ varying vec2 v_texCoord;
 void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); }
 )";
 
+const char* kColorFragment = R"(
+precision mediump float;
+varying vec4 v_color;
+void main() { gl_FragColor = v_color; }
+)";
+
 const char* kAlphaFragment = R"(
 precision mediump float;
 uniform sampler2D u_texture;
@@ -46,8 +52,8 @@ void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord).a; }
 Renderer::Renderer() {
     plain_ = Program::fromSource(kVertex, kPlainFragment, "plain program");
     alpha_ = Program::fromSource(kVertex, kAlphaFragment, "coverage program");
-    const uint8_t white[4] = {255, 255, 255, 255};
-    white_ = Texture::create(1, 1, TextureFormat::RGBA8, white);
+    color_ = Program::fromSource(kVertex, kColorFragment, "colour program");
+    white_ = Texture::fromImage({1, 1, {255, 255, 255, 255}});
     std::vector<GLushort> idx;
     idx.reserve(kMaxQuads * 6);
     for (size_t q = 0; q < kMaxQuads; ++q) {
@@ -96,6 +102,7 @@ void Renderer::flush() {
     const Program* program = nullptr;
     if (state_.program && state_.program->program()) program = state_.program->program().get();
     else if (state_.texture && state_.texture->format() == TextureFormat::A8) program = alpha_.get();
+    else if (!state_.texture || state_.texture == white_.get()) program = color_.get();
     else program = plain_.get();
     if (!program) {
         vertices_.clear();
@@ -111,7 +118,12 @@ void Renderer::flush() {
     if (state_.program && state_.program->program()) state_.program->apply();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, state_.texture ? state_.texture->id() : white_->id());
-    glBlendFunc(state_.blend.src, state_.blend.dst);
+    if (canSkipBlending()) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(state_.blend.src, state_.blend.dst);
+    }
 
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(QuadVertex)), vertices_.data(),
@@ -131,6 +143,16 @@ void Renderer::flush() {
     vertices_.clear();
 }
 
+bool Renderer::canSkipBlending() const {
+    // Opaque quads of an opaque picture under the normal blend cover what is below exactly.
+    if (state_.program || !(state_.blend == BlendFunc::normal())) return false;
+    const Texture* t = state_.texture ? state_.texture : white_.get();
+    if (!t->isOpaque()) return false;
+    for (const QuadVertex& v : vertices_)
+        if (v.color.a != 255) return false;
+    return true;
+}
+
 void Renderer::beginScreen(int pixelWidth, int pixelHeight, Size view, Color4F c) {
     flush();
     targets_.clear();
@@ -147,12 +169,13 @@ void Renderer::pushTarget(GLuint framebuffer, int pixelWidth, int pixelHeight, S
 
 void Renderer::popTarget() {
     flush();
-    if (targets_.size() <= 1) {
+    if (targets_.empty()) {
         std::fprintf(stderr, "renderer: popTarget without a matching pushTarget\n");
         return;
     }
     targets_.pop_back();
-    applyTarget(targets_.back());
+    if (targets_.empty()) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    else applyTarget(targets_.back());
 }
 
 void Renderer::applyTarget(const Target& t) {

@@ -86,11 +86,12 @@ private:
         Size view;
         std::vector<Quad> clips;
     };
+    bool canSkipBlending() const;
     void applyTarget(const Target& t);
     void applyStencil(int depth);
     void drawStencilQuad(const Quad& q, GLenum op);
 
-    std::shared_ptr<Program> plain_, alpha_;
+    std::shared_ptr<Program> plain_, alpha_, color_;
     std::shared_ptr<Texture> white_;
     GLuint vbo_ = 0, ibo_ = 0;
     std::vector<QuadVertex> vertices_;

@@ -24,7 +24,14 @@ std::shared_ptr<Texture> Texture::create(int width, int height, TextureFormat fo
 std::shared_ptr<Texture> Texture::fromImage(const Image& image) {
     Image copy = image;
     premultiplyAlpha(copy);
-    return create(copy.width, copy.height, TextureFormat::RGBA8, copy.pixels.data());
+    auto t = create(copy.width, copy.height, TextureFormat::RGBA8, copy.pixels.data());
+    t->opaque_ = true;
+    for (size_t i = 3; i < copy.pixels.size(); i += 4)
+        if (copy.pixels[i] != 255) {
+            t->opaque_ = false;
+            break;
+        }
+    return t;
 }
 
 std::shared_ptr<Texture> Texture::adopt(GLuint id, int width, int height, TextureFormat format) {
@@ -36,6 +43,7 @@ Texture::~Texture() {
 }
 
 void Texture::update(int x, int y, int w, int h, const void* pixels) {
+    opaque_ = false;
     glBindTexture(GL_TEXTURE_2D, id_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLenum f = glFormat(format_);

@@ -35,6 +35,8 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     TextureFormat format() const { return format_; }
+    // Every pixel fully opaque (known for textures made from pictures); lets the renderer skip blending.
+    bool isOpaque() const { return opaque_; }
 
 private:
     Texture(GLuint id, int w, int h, TextureFormat f) : id_(id), width_(w), height_(h), format_(f) {}
@@ -42,6 +44,7 @@ private:
     int width_, height_;
     TextureFormat format_;
     TextureFilter filter_ = TextureFilter::Linear;
+    bool opaque_ = false;
 };
 
 // Straight alpha to premultiplied, in place.

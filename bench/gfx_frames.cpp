@@ -1,0 +1,131 @@
+// Frames of the real loop at 1280x720 offscreen: 200 moving sprites, the same with 300 Korean glyphs,
+// and a still screen, which the loop does not draw again. "process_cpu_ms" counts every thread of the
+// process (llvmpipe rasterises on its own threads); "CPU" is the main thread's.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "engine/ColorLayer.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/TextSystem.h"
+#include "engine/Texture.h"
+#include "engine/Window.h"
+
+namespace {
+
+using namespace engine;
+
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+std::shared_ptr<Texture> picture(int size, uint8_t r, uint8_t g, uint8_t b) {
+    Image img{size, size, {}};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // A soft-edged disc, so that blending does real work.
+            float dx = x - size / 2.0f, dy = y - size / 2.0f;
+            uint8_t a = dx * dx + dy * dy < size * size / 4.0f ? 255 : 0;
+            img.pixels.insert(img.pixels.end(), {r, g, b, a});
+        }
+    return Texture::fromImage(img);
+}
+
+struct Screen {
+    std::unique_ptr<Window> window = Window::open({"gfx bench", 1280, 720, false, {1280, 720}});
+    std::unique_ptr<Director> director = window ? std::make_unique<Director>(*window) : nullptr;
+    Node::Ptr scene = Node::create();
+    std::vector<std::shared_ptr<Sprite>> sprites;
+
+    Screen() {
+        if (!director) return;
+        director->setFixedStep(true);
+        director->runScene(scene);
+        scene->addChild(ColorLayer::create({30, 30, 60}, 255, {1280, 720}));
+        // Four pictures, each shown by 50 sprites, added picture by picture as a screen is built.
+        const std::shared_ptr<Texture> pics[4] = {picture(64, 255, 80, 80), picture(64, 80, 255, 80),
+                                                  picture(64, 80, 80, 255), picture(64, 255, 255, 80)};
+        for (int i = 0; i < 200; ++i) {
+            auto s = Sprite::createWithTexture(pics[i / 50]);
+            s->setPosition(40 + (i % 20) * 62.0f, 60 + (i / 20) * 64.0f);
+            s->setRotation(i * 7.0f);
+            s->setOpacity(static_cast<uint8_t>(160 + i % 90));
+            scene->addChild(s);
+            sprites.push_back(s);
+        }
+    }
+    void move(int frame) {
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            Vec2 p = sprites[i]->position();
+            sprites[i]->setPosition(p.x + ((frame + i) % 2 ? 1.0f : -1.0f), p.y);
+        }
+    }
+};
+
+void report(benchmark::State& state, Screen& s, double cpuStart, uint64_t drawnStart) {
+    double frames = static_cast<double>(state.iterations());
+    state.counters["process_cpu_ms"] = (processCpuMs() - cpuStart) / frames;
+    state.counters["frames_drawn"] = static_cast<double>(s.director->framesDrawn() - drawnStart);
+    state.counters["draw_calls"] = s.director->renderer().stats().drawCalls;
+    state.counters["quads"] = s.director->renderer().stats().quads;
+}
+
+void BM_Frame200Sprites(benchmark::State& state) {
+    Screen s;
+    if (!s.director) return state.SkipWithError("no GL context");
+    s.director->frame();
+    int frame = 0;
+    double cpu = processCpuMs();
+    uint64_t drawn = s.director->framesDrawn();
+    for (auto _ : state) {
+        s.move(++frame);
+        s.director->renderer().resetStats();
+        s.director->frame();
+    }
+    report(state, s, cpu, drawn);
+}
+BENCHMARK(BM_Frame200Sprites)->Unit(benchmark::kMillisecond);
+
+void BM_Frame200SpritesAnd300Glyphs(benchmark::State& state) {
+    Screen s;
+    if (!s.director) return state.SkipWithError("no GL context");
+    auto text = std::make_shared<TextSystem>();
+    for (int i = 0; i < 10; ++i) {
+        // Thirty letters a line, spaces included.
+        auto l = Label::create(text, "그날은 비가 내렸다 우리는 오래된 역 앞에서 또 만났다", "NanumGothic", 28);
+        l->setAnchorPoint({0, 0});
+        l->setPosition(20, 20 + 68.0f * i);
+        s.scene->addChild(l);
+    }
+    s.director->frame();
+    int frame = 0;
+    double cpu = processCpuMs();
+    uint64_t drawn = s.director->framesDrawn();
+    for (auto _ : state) {
+        s.move(++frame);
+        s.director->renderer().resetStats();
+        s.director->frame();
+    }
+    report(state, s, cpu, drawn);
+}
+BENCHMARK(BM_Frame200SpritesAnd300Glyphs)->Unit(benchmark::kMillisecond);
+
+// Nothing changes: the loop ticks and steps but neither draws nor presents.
+void BM_StillFrame(benchmark::State& state) {
+    Screen s;
+    if (!s.director) return state.SkipWithError("no GL context");
+    s.director->frame();
+    double cpu = processCpuMs();
+    uint64_t drawn = s.director->framesDrawn();
+    for (auto _ : state) s.director->frame();
+    report(state, s, cpu, drawn);
+}
+BENCHMARK(BM_StillFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
