@@ -110,7 +110,6 @@ void Label::addLayer(Layer layer, GlyphStyle style, Vec2 offset) {
         const AtlasGlyph* glyph = atlas.glyph(g.glyph, size_, style);
         if (!glyph || glyph->rect.empty()) continue;
         const PixelRect& r = glyph->rect;
-        // Whole pixels keep the coverage sharp when the label sits on a whole pixel.
         const float x = std::round(g.x) + glyph->left + offset.x;
         const float top = std::round(g.baseline + topOffset_) + glyph->top + offset.y;
         quads_.push_back({layer, glyph->page, Rect{{x, top - r.h}, {float(r.w), float(r.h)}},
@@ -148,6 +147,12 @@ void Label::draw(Renderer& renderer, const Mat4& world) {
     if (!quadsValid_ || atlasClears_ != system_->atlas().clearCount()) buildQuads();
     if (quads_.empty()) return;
     system_->upload();
+    // Unturned, unscaled text lands on whole pixels, so that linear filtering does not blur it.
+    Mat4 snapped = world;
+    if (world.m[0] == 1 && world.m[5] == 1 && world.m[1] == 0 && world.m[4] == 0) {
+        snapped.m[12] = std::round(world.m[12]);
+        snapped.m[13] = std::round(world.m[13]);
+    }
     const DrawState base{nullptr, BlendFunc::normal(), programState().get()};
     Color4B colors[4];
     for (Layer layer : {Layer::Shadow, Layer::Glow, Layer::Outline, Layer::Text}) colors[int(layer)] = layerColor(layer);
@@ -155,7 +160,7 @@ void Label::draw(Renderer& renderer, const Mat4& world) {
         DrawState state = base;
         state.texture = system_->pageTexture(q.page);
         if (!state.texture) continue;
-        renderer.submit(Renderer::makeQuad(world, q.local, q.uv, colors[int(q.layer)]), state);
+        renderer.submit(Renderer::makeQuad(snapped, q.local, q.uv, colors[int(q.layer)]), state);
     }
 }
 

@@ -128,6 +128,19 @@ TEST_F(LabelRender, ShadowFollowsItsOffsetAndGlowSpreads) {
     EXPECT_GT(glow.x1, plain.x1 + 2);
 }
 
+TEST_F(LabelRender, LandsOnWholePixels) {
+    auto l = label("가나다", 30);
+    const auto solid = [](Color4B c) { return c.r > 250; };
+    l->setPosition(40, 40);
+    const Box sharp = where(frame(), solid);
+    l->setPosition(40.5f, 40.5f);
+    const Box moved = where(frame(), solid);
+    ASSERT_GT(sharp.count, 100);
+    // Half a pixel off, the same pixels are fully covered: none turned grey.
+    EXPECT_EQ(moved.count, sharp.count);
+    EXPECT_NEAR(moved.x0, sharp.x0, 1);
+}
+
 TEST_F(LabelRender, WrapsToTheBoxWidth) {
     auto l = label("가나다라마바사아자차카타파하", 24, {120, 0});
     l->setPosition(30, 10);
