@@ -11,7 +11,6 @@ namespace {
 bool isSpace(char32_t code) { return code == U' ' || code == U'\t' || code == 0x3000 || code == 0xA0; }
 
 struct LineBuilder {
-    const TextLayoutOptions& options;
     std::vector<PlacedGlyph> line;
     std::size_t breakAt = 0;  // the next line may start at this glyph; 0: no break seen
     float pen = 0;
@@ -61,7 +60,7 @@ TextLayout layoutText(Font& font, std::string_view text, const TextLayoutOptions
     TextLayout layout;
     layout.metrics = font.metrics(options.size);
     std::vector<std::vector<PlacedGlyph>> lines;
-    LineBuilder builder{options, {}, 0, 0};
+    LineBuilder builder;
 
     const auto finish = [&](std::vector<PlacedGlyph> glyphs) { lines.push_back(std::move(glyphs)); };
     for (const DecodedChar& ch : decodeUtf8(text)) {
@@ -76,7 +75,7 @@ TextLayout layoutText(Font& font, std::string_view text, const TextLayoutOptions
         PlacedGlyph glyph;
         glyph.code = ch.code;
         glyph.byteOffset = ch.offset;
-        glyph.glyph = font.glyphFor(isSpace(ch.code) ? U' ' : ch.code);
+        glyph.glyph = font.glyphFor(ch.code == U'\t' ? U' ' : ch.code);
         glyph.advance = glyph.glyph.font->advance(glyph.glyph.index, options.size);
 
         if (isSpace(ch.code)) {
@@ -102,7 +101,7 @@ TextLayout layoutText(Font& font, std::string_view text, const TextLayoutOptions
     for (const auto& glyphs : lines) {
         LaidLine laid;
         laid.firstGlyph = layout.glyphs.size();
-        LineBuilder measure{options, glyphs, 0, 0};
+        const LineBuilder measure{glyphs};
         laid.width = measure.inkWidth(glyphs.size());
         layout.width = std::max(layout.width, laid.width);
         laid.baseline = layout.height - m.ascender - static_cast<float>(layout.lines.size()) * m.lineHeight;
