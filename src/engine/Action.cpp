@@ -202,7 +202,7 @@ void Sequence::update(float t) {
             actions_[i]->start(*target_);
             begun_[i] = true;
         }
-        if (i > current_ || i == current_) actions_[i]->update(1);
+        actions_[i]->update(1);
     }
     // Going back (an overshooting curve): wind the later actions back to their start.
     for (int i = current_; i > found; --i)

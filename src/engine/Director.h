@@ -59,6 +59,8 @@ public:
     uint64_t framesRun() const { return framesRun_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
     void setClearColor(Color4F c) { clear_ = c; }
+    // Texture pixels per design point; pictures are drawn at their own size.
+    float contentScaleFactor() const { return 1.0f; }
 
 private:
     void pollEvents();

@@ -5,6 +5,7 @@
 
 #include "engine/Action.h"
 #include "engine/ColorLayer.h"
+#include "engine/RenderTexture.h"
 
 using namespace engine;
 using namespace gfxtest;
@@ -80,4 +81,56 @@ TEST_F(GfxTest, ReplacingTheSceneMakesTheOldOneLeave) {
     d.frame();
     EXPECT_EQ(d.framesDrawn(), drawn + 1);
     scene_ = next;
+}
+
+TEST_F(GfxTest, RenderTextureFilledFromTheTickShowsOnScreen) {
+    auto& d = *director_;
+    d.setFixedStep(true);
+    auto rt = RenderTexture::create(64, 64);
+    ASSERT_NE(rt->target(), nullptr);
+    rt->setPosition(100, 100);
+    auto content = Node::create();
+    auto layer = ColorLayer::create({255, 128, 0}, 255, {32, 64});
+    content->addChild(layer);
+    scene_->addChild(rt);
+    int renders = 0;
+    d.setTick([&](float) {
+        rt->render(d.renderer(), *content, {0, 0, 1, 1});
+        ++renders;
+    });
+    uint64_t drawn = d.framesDrawn();
+    d.frame();
+    d.frame();
+    EXPECT_EQ(renders, 2);
+    EXPECT_EQ(d.framesDrawn(), drawn + 2);  // new content each frame
+    Image img = rt->target()->readPixels();
+    auto px = [&](int x, int y) {
+        const uint8_t* p = img.at(x, y);
+        return Color4B{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_TRUE(near(px(10, 10), {255, 128, 0, 255}));
+    EXPECT_TRUE(near(px(50, 10), {0, 0, 255, 255}));
+    d.setTick(nullptr);
+    // The scene drawn as a whole shows the texture where the node stands.
+    EXPECT_TRUE(near(pixelAt(80, 100), {255, 128, 0, 255}));
+    EXPECT_TRUE(near(readBack(120, 100), {0, 0, 255, 255}));
+}
+
+TEST_F(GfxTest, DesignAreaIsStretchedOverTheWholeWindow) {
+    window_->setDesignSize({640, 360});  // twice the window's size
+    auto layer = ColorLayer::create({0, 255, 0}, 255, {320, 180});
+    layer->setPosition(320, 180);  // the upper right quarter of the design area
+    scene_->addChild(layer);
+    EXPECT_TRUE(near(pixelAt(kW * 3 / 4, kH * 3 / 4), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(readBack(kW / 2 + 2, kH / 2 + 2), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(readBack(kW / 2 - 2, kH / 2 + 2), {0, 0, 0, 255}));
+    EXPECT_TRUE(near(readBack(kW / 2 + 2, kH / 2 - 2), {0, 0, 0, 255}));
+    // Window points (y down) to design points (y up).
+    Vec2 p = window_->toDesign(kW / 4.0f, kH / 4.0f);
+    EXPECT_FLOAT_EQ(p.x, 160);
+    EXPECT_FLOAT_EQ(p.y, 270);
+    window_->setDesignSize({kW, kH});
+    p = window_->toDesign(0, 0);
+    EXPECT_FLOAT_EQ(p.x, 0);
+    EXPECT_FLOAT_EQ(p.y, kH);
 }
