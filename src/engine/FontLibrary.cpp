@@ -17,7 +17,6 @@ struct FontLibrary::FreeType {
     }
 };
 
-
 FontLibrary::FontLibrary() : freetype_(std::make_unique<FreeType>()) {
     const std::string path = FontResolver::defaultFontPath();
     std::string error;
@@ -30,10 +29,7 @@ FontLibrary::FontLibrary() : freetype_(std::make_unique<FreeType>()) {
     }
 }
 
-FontLibrary::~FontLibrary() {
-    byName_.clear();
-    byPath_.clear();
-}
+FontLibrary::~FontLibrary() = default;
 
 Font* FontLibrary::load(const std::string& path, std::string& error) {
     if (auto it = byPath_.find(path); it != byPath_.end()) return it->second.get();

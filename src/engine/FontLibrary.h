@@ -31,7 +31,7 @@ private:
     Font* load(const std::string& path, std::string& error);
 
     struct FreeType;
-    std::unique_ptr<FreeType> freetype_;
+    std::unique_ptr<FreeType> freetype_;  // first, so that it outlives the fonts
     FontResolver resolver_;
     std::map<std::string, std::unique_ptr<Font>, std::less<>> byPath_;
     std::map<std::string, Font*, std::less<>> byName_;
