@@ -76,9 +76,8 @@ void report(benchmark::State& state, Screen& s, double cpuStart, uint64_t drawnS
     state.counters["quads"] = s.director->renderer().stats().quads;
 }
 
-void BM_Frame200Sprites(benchmark::State& state) {
-    Screen s;
-    if (!s.director) return state.SkipWithError("no GL context");
+// Every frame each sprite moves a pixel, so every frame is drawn.
+void runMovingFrames(benchmark::State& state, Screen& s) {
     s.director->frame();
     int frame = 0;
     double cpu = processCpuMs();
@@ -89,6 +88,12 @@ void BM_Frame200Sprites(benchmark::State& state) {
         s.director->frame();
     }
     report(state, s, cpu, drawn);
+}
+
+void BM_Frame200Sprites(benchmark::State& state) {
+    Screen s;
+    if (!s.director) return state.SkipWithError("no GL context");
+    runMovingFrames(state, s);
 }
 BENCHMARK(BM_Frame200Sprites)->Unit(benchmark::kMillisecond);
 
@@ -103,16 +108,7 @@ void BM_Frame200SpritesAnd300Glyphs(benchmark::State& state) {
         l->setPosition(20, 20 + 68.0f * i);
         s.scene->addChild(l);
     }
-    s.director->frame();
-    int frame = 0;
-    double cpu = processCpuMs();
-    uint64_t drawn = s.director->framesDrawn();
-    for (auto _ : state) {
-        s.move(++frame);
-        s.director->renderer().resetStats();
-        s.director->frame();
-    }
-    report(state, s, cpu, drawn);
+    runMovingFrames(state, s);
 }
 BENCHMARK(BM_Frame200SpritesAnd300Glyphs)->Unit(benchmark::kMillisecond);
 

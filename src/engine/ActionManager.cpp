@@ -13,7 +13,11 @@ void ActionManager::update(Node& root, float dt) {
 }
 
 void ActionManager::collect(Node& node) {
-    if (node.numberOfRunningActions() > 0) pending_.push_back(node.shared_from_this());
+    if (node.numberOfRunningActions() > 0) {
+        // A node not owned by a shared_ptr is held by its caller for the frame.
+        auto owned = node.weak_from_this().lock();
+        pending_.push_back(owned ? owned : std::shared_ptr<Node>(std::shared_ptr<Node>(), &node));
+    }
     for (auto& c : node.children()) collect(*c);
 }
 

@@ -15,10 +15,20 @@ namespace gfxtest {
 
 inline constexpr int kW = 320, kH = 180;
 
-inline engine::Image solid(int w, int h, engine::Color4B c) {
+// A w x h picture whose pixel (x, y), counted from the top-left, is colourAt(x, y).
+template <class F>
+engine::Image paint(int w, int h, F colourAt) {
     engine::Image img{w, h, {}};
-    for (int i = 0; i < w * h; ++i) img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            engine::Color4B c = colourAt(x, y);
+            img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
+        }
     return img;
+}
+
+inline engine::Image solid(int w, int h, engine::Color4B c) {
+    return paint(w, h, [c](int, int) { return c; });
 }
 
 class GfxTest : public ::testing::Test {

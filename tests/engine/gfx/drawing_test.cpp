@@ -14,23 +14,35 @@ using namespace gfxtest;
 
 namespace {
 
-// w x h picture whose four quadrants are red (top-left), green (top-right), blue (bottom-left), white.
-Image quadrants(int w, int h) {
-    Image img{w, h, {}};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            bool right = x >= w / 2, bottom = y >= h / 2;
-            Color4B c = !bottom ? (right ? Color4B{0, 255, 0, 255} : Color4B{255, 0, 0, 255})
-                                : (right ? Color4B{255, 255, 255, 255} : Color4B{0, 0, 255, 255});
-            img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
-        }
-    return img;
-}
-
 const Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
     kBlack{0, 0, 0, 255};
 
+// Quadrants red (top-left), green (top-right), blue (bottom-left) and white.
+Image quadrants(int w, int h) {
+    return paint(w, h, [w, h](int x, int y) {
+        bool right = x >= w / 2, bottom = y >= h / 2;
+        return bottom ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
+    });
+}
+
 }  // namespace
+
+TEST_F(GfxTest, SpriteAnchorPlacesPicture) {
+    // Left half red, right half green, the top row blue.
+    auto s = Sprite::createWithTexture(
+        Texture::fromImage(paint(20, 10, [](int x, int y) { return y == 0 ? kBlue : x < 10 ? kRed : kGreen; })));
+    s->setAnchorPoint({0, 0});
+    s->setPosition(100, 50);
+    scene_->addChild(s);
+    EXPECT_TRUE(near(pixelAt(105, 55), kRed));
+    EXPECT_TRUE(near(readBack(115, 55), kGreen));
+    EXPECT_TRUE(near(readBack(105, 59), kBlue));
+    EXPECT_TRUE(near(readBack(99, 55), kBlack));
+    s->setAnchorPoint({1, 1});  // now covers 80..100, 40..50
+    EXPECT_TRUE(near(pixelAt(85, 45), kRed));
+    EXPECT_TRUE(near(readBack(95, 45), kGreen));
+    EXPECT_TRUE(near(readBack(105, 45), kBlack));
+}
 
 TEST_F(GfxTest, ColorLayerFillsItsRectangleWhateverItsAnchor) {
     auto layer = ColorLayer::create({255, 0, 0}, 255, {100, 50});
@@ -154,15 +166,9 @@ TEST_F(GfxTest, NearestFilterKeepsTexelsSharpLinearBlends) {
 }
 
 TEST_F(GfxTest, NineSliceKeepsCornersAndStretchesTheCentre) {
-    // 30x30: a 10-pixel red frame around a green centre.
-    Image img{30, 30, {}};
-    for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 30; ++x) {
-            bool centre = x >= 10 && x < 20 && y >= 10 && y < 20;
-            Color4B c = centre ? kGreen : kRed;
-            img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
-        }
-    auto tex = Texture::fromImage(img);
+    // A 10-pixel red frame around a green centre.
+    auto tex = Texture::fromImage(
+        paint(30, 30, [](int x, int y) { return x >= 10 && x < 20 && y >= 10 && y < 20 ? kGreen : kRed; }));
     tex->setFilter(TextureFilter::Nearest);  // the seams exact, to check the geometry
     auto nine = NineSliceSprite::create(tex, {{10, 10}, {10, 10}});
     nine->setAnchorPoint({0, 0});

@@ -16,13 +16,10 @@ using namespace gfxtest;
 namespace {
 
 Image checker() {
-    Image img{16, 8, {}};
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x) {
-            uint8_t v = ((x / 4 + y / 4) % 2) ? 255 : 0;
-            img.pixels.insert(img.pixels.end(), {v, static_cast<uint8_t>(255 - v), 64, 255});
-        }
-    return img;
+    return paint(16, 8, [](int x, int y) {
+        uint8_t v = ((x / 4 + y / 4) % 2) ? 255 : 0;
+        return Color4B{v, static_cast<uint8_t>(255 - v), 64, 255};
+    });
 }
 
 std::string asText(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }

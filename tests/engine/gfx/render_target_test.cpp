@@ -37,6 +37,14 @@ varying vec2 v_texCoord;
 void main() { gl_FragColor = texture2D(u_other, v_texCoord); }
 )";
 
+// A red sprite at (50, 50) drawn with the state.
+void addRedSprite(Node& scene, std::shared_ptr<ProgramState> state) {
+    auto s = Sprite::createWithTexture(Texture::fromImage(solid(20, 20, {255, 0, 0, 255})));
+    s->setPosition(50, 50);
+    s->setProgramState(std::move(state));
+    scene.addChild(s);
+}
+
 }  // namespace
 
 TEST_F(GfxTest, RenderTargetSavesWhatWasDrawnAsPng) {
@@ -89,14 +97,11 @@ TEST_F(GfxTest, ShaderWritesAFloatUniformAsGrey) {
     ASSERT_NE(program, nullptr);
     auto state = std::make_shared<ProgramState>(program);
     state->setFloat("u_grey", 0.5f);
-    auto s = Sprite::createWithTexture(Texture::fromImage(solid(20, 20, {255, 0, 0, 255})));
-    s->setPosition(50, 50);
-    s->setProgramState(state);
-    scene_->addChild(s);
+    addRedSprite(*scene_, state);
     EXPECT_TRUE(near(pixelAt(50, 50), {128, 128, 128, 255}, 2));
     state->setFloat("u_grey", 0.25f);
     EXPECT_TRUE(near(pixelAt(50, 50), {64, 64, 64, 255}, 2));
-    s->setProgramState(nullptr);
+    scene_->children().back()->setProgramState(nullptr);
     EXPECT_TRUE(near(pixelAt(50, 50), {255, 0, 0, 255}));
 }
 
@@ -105,10 +110,7 @@ TEST_F(GfxTest, ShaderSamplesATextureUniform) {
     ASSERT_NE(program, nullptr);
     auto state = std::make_shared<ProgramState>(program);
     state->setTexture("u_other", Texture::fromImage(solid(4, 4, {0, 0, 255, 255})));
-    auto s = Sprite::createWithTexture(Texture::fromImage(solid(20, 20, {255, 0, 0, 255})));
-    s->setPosition(50, 50);
-    s->setProgramState(state);
-    scene_->addChild(s);
+    addRedSprite(*scene_, state);
     EXPECT_TRUE(near(pixelAt(50, 50), {0, 0, 255, 255}));
 }
 
@@ -126,9 +128,6 @@ TEST_F(GfxTest, ShaderThatFailsPrintsTheLogAndTheNodeDrawsPlain) {
 
     auto state = std::make_shared<ProgramState>(program);
     state->setFloat("u_grey", 0.5f);
-    auto s = Sprite::createWithTexture(Texture::fromImage(solid(20, 20, {255, 0, 0, 255})));
-    s->setPosition(50, 50);
-    s->setProgramState(state);
-    scene_->addChild(s);
+    addRedSprite(*scene_, state);
     EXPECT_TRUE(near(pixelAt(50, 50), {255, 0, 0, 255}));
 }
