@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "VmFixture.h"
+#include "native/StringFile.h"
+#include "native/TempFolder.h"
+#include "vm/Machine.h"
+#include "vm/PersistentVariables.h"
+
+using nlohmann::json;
+using vm::Value;
+
+namespace {
+
+// One start of the player: a machine, the process's native store and the run-scene loading.
+struct Session {
+    std::vector<std::string> printed;
+    vm::Machine vm;
+    native::PersistentStore store;
+    vm::PersistentVariables pv;
+
+    explicit Session(const std::string& folder) : store(folder + "/UserDefault.data"), pv(store, folder) {
+        vm.hooks.print = [this](const std::string& s) { printed.push_back(s); };
+        vm.init();
+        pv.load(vm);
+    }
+    bool printedLine(const std::string& part) const {
+        for (const auto& p : printed)
+            if (p.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+struct PersistentFiles : ::testing::Test {
+    TempFolder dir;
+    std::string userDefault = dir.file("UserDefault.data");
+    std::string settings = dir.file("UserSettings.data");
+
+    void writeFile(const std::string& path, const std::string& text) {
+        ASSERT_EQ(native::FILE_SaveString(path, text), std::nullopt);
+    }
+    std::unique_ptr<Session> start() { return std::make_unique<Session>(dir.path.string()); }
+    // The file as strict JSON (invalid UTF-8 makes this fail).
+    json fileJson(const std::string& path) {
+        auto text = native::FILE_LoadString(path);
+        EXPECT_TRUE(text.has_value()) << path;
+        return json::parse(text.value_or("null"));
+    }
+};
+
+}  // namespace
+
+TEST_F(PersistentFiles, LoadsNumbersTextsAndBooleans) {
+    writeFile(userDefault, R"({"$text": 0.001, "$name": "5", "$flag": true, "$off": false,
+                               "$gameend": 1, "$이름": "값"})");
+    auto s = start();
+    EXPECT_EQ(s->vm.vars().get("$text"), Value(0.001));
+    EXPECT_EQ(s->vm.vars().get("$name"), Value("5"));
+    EXPECT_EQ(s->vm.vars().get("$flag"), Value(true));
+    EXPECT_EQ(*s->vm.vars().raw("$off"), Value(false));
+    EXPECT_EQ(s->vm.vars().get("$gameend"), Value(1));
+    EXPECT_EQ(s->vm.vars().get("$이름"), Value("값"));
+    EXPECT_TRUE(s->printed.empty());
+    EXPECT_FALSE(s->pv.dirty());
+
+    // What was read counts as saved already.
+    for (const char* name : {"$text", "$name", "$flag", "$gameend"}) s->pv.VarSave(name, s->vm.vars().get(name));
+    s->pv.VarSave("$off", false);
+    EXPECT_FALSE(s->pv.dirty());
+}
+
+TEST_F(PersistentFiles, MissingOrUndecodableFileStartsEmptySilently) {
+    const char* contents[] = {nullptr, "", "{not json", "\xFF\xFE{}", R"({"$a": 1)", "{\"$a\": \"\xEA\"}"};
+    for (const char* content : contents) {
+        std::filesystem::remove(userDefault);
+        if (content) writeFile(userDefault, content);
+        auto s = start();
+        EXPECT_EQ(s->vm.vars().size(), 0u) << (content ? content : "(no file)");
+        EXPECT_TRUE(s->printed.empty()) << s->printed.front();
+        s->vm.assign("$a", 2);
+        s->pv.VarFlush();
+        EXPECT_EQ(fileJson(userDefault), json({{"$a", 2}}));
+    }
+}
+
+TEST_F(PersistentFiles, BareScalarFileIsEmptyWithAMessage) {
+    for (const char* content : {"5", "\"text\"", "true", "[1, 2]"}) {
+        writeFile(userDefault, content);
+        auto s = start();
+        EXPECT_EQ(s->vm.vars().size(), 0u) << content;
+        EXPECT_TRUE(s->printedLine("UserDefault.data")) << content;
+        s->vm.assign("$a", 1);
+        s->pv.VarFlush();
+        EXPECT_EQ(fileJson(userDefault), json({{"$a", 1}})) << content;
+    }
+}
+
+TEST_F(PersistentFiles, EntriesThatAreNotValuesAreSkipped) {
+    writeFile(userDefault, R"({"$ok": 2, "$list": [1], "$null": null, "$obj": {"x": 1}, "$bad": {"$bytes": "!!!!"}})");
+    auto s = start();
+    EXPECT_EQ(s->vm.vars().get("$ok"), Value(2));
+    EXPECT_EQ(s->vm.vars().size(), 1u);
+    for (const char* name : {"$list", "$null", "$obj", "$bad"}) EXPECT_TRUE(s->printedLine(name)) << name;
+}
+
+TEST_F(PersistentFiles, AssignmentRecordsOnlyChangedValues) {
+    writeFile(userDefault, R"({"$bgm": 0.5})");
+    auto s = start();
+    s->vm.assign("$bgm", 0.5);
+    EXPECT_FALSE(s->pv.dirty());
+    std::filesystem::remove(userDefault);
+    s->pv.VarFlush();
+    EXPECT_FALSE(std::filesystem::exists(userDefault)) << "a clean store writes nothing";
+
+    s->vm.assign("$bgm", 0.7);
+    EXPECT_TRUE(s->pv.dirty());
+    s->pv.VarFlush();
+    EXPECT_FALSE(s->pv.dirty());
+    EXPECT_EQ(fileJson(userDefault), json({{"$bgm", 0.7}}));
+    s->pv.VarSave("$bgm", 0.7);
+    EXPECT_FALSE(s->pv.dirty());
+    s->pv.VarSave("$bgm", "0.7");
+    EXPECT_TRUE(s->pv.dirty()) << "a text differs from the number it spells";
+    s->pv.VarFlush();
+    EXPECT_EQ(fileJson(userDefault), json({{"$bgm", "0.7"}}));
+}
+
+TEST(MachineAssign, CallsVarSaveOnceWhenAPersistentValueChanges) {
+    vm::Machine m;
+    m.init();
+    m.assign("$x", 1);  // nothing installed yet: a plain write
+    EXPECT_EQ(m.vars().get("$x"), Value(1));
+
+    std::vector<std::string> calls;
+    m.hooks.VarSave = [&](const std::string& name, const Value& v) {
+        calls.push_back(name + "=" + v.toText() + " over " + m.vars().get(name).toText());
+    };
+    m.assign("$x", 1);
+    m.assign("$x", 2);
+    m.assign("$x", 2);
+    m.assign("$x", "2");
+    m.assign("x", 5);
+    m.assign("$y", Value());
+    m.assign("$x", Value());
+    EXPECT_EQ(calls, (std::vector<std::string>{"$x=2 over 1", "$x=2 over 2", "$x=nil over 2"}));
+    EXPECT_EQ(m.vars().raw("$x"), nullptr);
+}
+
+TEST_F(PersistentFiles, EveryKindSurvivesAFlushAndARestart) {
+    const std::string cut("\xEA\xB0", 2);  // a Korean syllable cut by bytes
+    struct Case {
+        const char* name;
+        Value value;
+        json stored;
+    };
+    const Case cases[] = {
+        {"$text", 0.001, 0.001},
+        {"$big", 12345678901234567.0, 12345678901234567.0},
+        {"$neg", -3, -3},
+        {"$five", "5", "5"},
+        {"$empty", "", ""},
+        {"$korean", "안녕", "안녕"},
+        {"$cut", cut, {{"$bytes", "6rA="}}},
+        {"$on", true, true},
+        {"$off", false, false},
+        {"$inf", vm::div(1, 0), {{"$number", "inf"}}},
+        {"$ninf", vm::div(-1, 0), {{"$number", "-inf"}}},
+    };
+    {
+        auto s = start();
+        for (const auto& c : cases) s->vm.assign(c.name, c.value);
+        s->vm.assign("$nan", vm::div(0, 0));
+        s->pv.VarFlush();
+    }
+    json file = fileJson(userDefault);
+    for (const auto& c : cases) EXPECT_EQ(file[c.name], c.stored) << c.name;
+    EXPECT_EQ(file["$nan"], json({{"$number", "nan"}}));
+
+    auto s = start();
+    EXPECT_TRUE(s->printed.empty());
+    for (const auto& c : cases) {
+        const Value* v = s->vm.vars().raw(c.name);
+        ASSERT_NE(v, nullptr) << c.name;
+        EXPECT_EQ(*v, c.value) << c.name << ": " << v->toText();
+        s->pv.VarSave(c.name, c.value);
+    }
+    ASSERT_NE(s->vm.vars().raw("$nan"), nullptr);
+    EXPECT_TRUE(std::isnan(s->vm.vars().raw("$nan")->number()));
+    EXPECT_FALSE(s->pv.dirty());
+}
+
+TEST_F(PersistentFiles, UnflushedValuesAreLostAtExit) {
+    writeFile(userDefault, R"({"$a": 1})");
+    start()->vm.assign("$a", 2);
+    EXPECT_EQ(start()->vm.vars().get("$a"), Value(1));
+}
+
+TEST_F(PersistentFiles, SavingNoValueRemovesTheName) {
+    writeFile(userDefault, R"({"$a": 1, "$b": 2})");
+    {
+        auto s = start();
+        s->pv.VarSave("$never", Value());
+        EXPECT_FALSE(s->pv.dirty());
+        s->vm.assign("$a", Value());
+        s->pv.VarFlush();
+        EXPECT_EQ(fileJson(userDefault), json({{"$b", 2}}));
+    }
+    auto s = start();
+    EXPECT_EQ(s->vm.vars().raw("$a"), nullptr);
+    s->pv.VarSave("$a", Value());
+    EXPECT_FALSE(s->pv.dirty());
+}
+
+TEST_F(PersistentFiles, SettingSaveKeepsOtherKeys) {
+    auto s = start();
+    writeFile(settings, R"({"volume": 3, "name": "x", "nested": {"a": [1]}})");
+    EXPECT_EQ(s->pv.SettingSave("fullscreen", true), std::nullopt);
+    EXPECT_EQ(fileJson(settings), json::parse(R"({"volume": 3, "name": "x", "nested": {"a": [1]}, "fullscreen": true})"));
+    EXPECT_EQ(s->pv.SettingSave("fullscreen", false), std::nullopt);
+    EXPECT_EQ(vm::loadSettings(settings)["fullscreen"], false);
+    EXPECT_EQ(vm::loadSettings(settings).size(), 4u);
+
+    for (const char* content : {(const char*)nullptr, "", "{broken", "5", "[true]"}) {
+        std::filesystem::remove(settings);
+        if (content) writeFile(settings, content);
+        EXPECT_EQ(vm::loadSettings(settings), json::object());
+        EXPECT_EQ(s->pv.SettingSave("fullscreen", true), std::nullopt);
+        EXPECT_EQ(fileJson(settings), json({{"fullscreen", true}}));
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"UserSettings.data"}));
+}
+
+TEST_F(PersistentFiles, FailedFlushKeepsTheOldFileAndTriesAgain) {
+    auto s = start();
+    s->vm.assign("$a", 1);
+    s->pv.VarFlush();
+    const auto before = native::FILE_LoadString(userDefault);
+
+    s->vm.assign("$big", std::string(100000, 'b'));
+    {
+        FileSizeLimit limit(1024);
+        s->pv.VarFlush();
+    }
+    EXPECT_TRUE(s->printedLine("not saved"));
+    EXPECT_EQ(native::FILE_LoadString(userDefault), before);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"UserDefault.data"});
+    EXPECT_TRUE(s->pv.dirty());
+    s->pv.VarFlush();
+    EXPECT_FALSE(s->pv.dirty());
+    EXPECT_EQ(fileJson(userDefault)["$big"].get<std::string>().size(), 100000u);
+}
+
+TEST_F(PersistentFiles, RemovedFolderIsReportedAndRecoveredFrom) {
+    auto s = start();
+    std::filesystem::remove_all(dir.path);
+    s->vm.assign("$a", 1);
+    s->pv.VarFlush();
+    EXPECT_TRUE(s->printedLine("not saved"));
+    EXPECT_TRUE(s->pv.dirty());
+    EXPECT_TRUE(s->pv.SettingSave("fullscreen", true).has_value());
+
+    std::filesystem::create_directories(dir.path);
+    s->pv.VarFlush();
+    EXPECT_EQ(fileJson(userDefault), json({{"$a", 1}}));
+}
