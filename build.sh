@@ -38,7 +38,7 @@ fuzz_smoke() {
         corpus=$(mktemp -d)
         cp -r "$top/fuzz/corpus/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
         echo "== $name"
-        "$f" "$corpus" -max_total_time="${KOVA_FUZZ_SECONDS:-20}" -max_len=4096 -rss_limit_mb=1024 -print_final_stats=0 2>&1 | tail -3
+        "$f" "$corpus" -max_total_time="${KOVA_FUZZ_SECONDS:-20}" -timeout=10 -max_len=4096 -rss_limit_mb=1024 -print_final_stats=0 2>&1 | tail -3
         rm -rf "$corpus"
     done
 }

@@ -108,9 +108,12 @@ bool Machine::runActions(ScriptThread& t, size_t fi, int from) {
     return false;
 }
 
-Machine::RunResult Machine::execute(ScriptThread& t) {
-    for (;;) {
+Machine::RunResult Machine::execute(ScriptThread& t, size_t& steps) {
+    for (;; ++steps) {
         if (t.frames.empty()) return RunResult::Ended;
+        if (steps >= maxStepsWithoutPause)
+            throw ScriptError("thread " + std::to_string(t.index) + " (" + t.macro + ") ran " + std::to_string(steps) +
+                              " steps without pausing and was stopped");
         size_t fi = t.frames.size() - 1;
         Frame* f = &t.frames[fi];
         switch (f->phase) {

@@ -131,6 +131,7 @@ void Machine::startRestoredThread(std::shared_ptr<ScriptThread> t) { runToSuspen
 
 void Machine::runToSuspension(std::shared_ptr<ScriptThread> t) {
     auto outer = executing_;
+    size_t steps = 0;  // shared by the threads that hyper-gotos start from this one
     while (t) {
         if (runDepth_ >= kMaxNestedRuns) {
             t->failed = true;
@@ -143,7 +144,7 @@ void Machine::runToSuspension(std::shared_ptr<ScriptThread> t) {
         executing_ = t;
         RunResult result = RunResult::Suspended;
         try {
-            result = execute(*t);
+            result = execute(*t, steps);
         } catch (const std::exception& e) {
             t->failed = true;
             print(e.what());

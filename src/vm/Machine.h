@@ -113,6 +113,9 @@ public:
     // Limits that turn runaway scripts into printed failures.
     static constexpr size_t kMaxFrames = 2000;
     static constexpr int kMaxNestedRuns = 100;
+    // A thread that runs this many steps without pausing is stopped as failed, so a script
+    // loop without a wait cannot freeze the player.
+    size_t maxStepsWithoutPause = 100'000'000;
 
     // Adds a thread whose frames were rebuilt from a save; it becomes current and is run to its first pause.
     void startRestoredThread(std::shared_ptr<ScriptThread> t);
@@ -121,7 +124,7 @@ public:
 private:
     enum class RunResult { Suspended, Ended };
     void runToSuspension(std::shared_ptr<ScriptThread> t);
-    RunResult execute(ScriptThread& t);
+    RunResult execute(ScriptThread& t, size_t& steps);
     bool runActions(ScriptThread& t, size_t fi, int from);
     bool enter(ScriptThread& t, const std::string& name, const Action* by, int startIndex,
                const std::vector<Value>* callerResults);

@@ -208,3 +208,18 @@ TEST_F(VmFixture, CrossMacroJumpLoopIsCapped) {
     vm.call("s");
     EXPECT_TRUE(printedLine("nested too deeply"));
 }
+
+TEST_F(VmFixture, LoopWithoutAPauseIsStoppedNotAFrozenPlayer) {
+    vm.maxStepsWithoutPause = 10000;
+    module("s", "body\n  label 돌기\n  goto 돌기\nend\n");
+    vm.call("s");
+    EXPECT_TRUE(printedLine("without pausing"));
+    EXPECT_TRUE(vm.loops()[0]->failed);
+}
+
+TEST_F(VmFixture, EndlessHyperGotoChainIsStopped) {
+    vm.maxStepsWithoutPause = 10000;
+    module("s", "body\n  hyper 없음\nend\n");  // no macro holds the label: each new thread starts "s" again
+    vm.call("s");
+    EXPECT_TRUE(printedLine("without pausing"));
+}
