@@ -94,6 +94,25 @@ int AudioEngine::play(const std::string& path, bool loop, float volume) {
 int AudioEngine::playStream(StreamFill fill, float volume) {
     if (!open_ || !fill)
         return -1;
+    return startStream(std::move(fill), volume, nullptr);
+}
+
+int AudioEngine::playMusic(const std::string& path, bool loop, float volume) {
+    if (!open_) {
+        std::fprintf(stderr, "AudioEngine: cannot play %s: no audio device\n", path.c_str());
+        return -1;
+    }
+    std::string error;
+    auto music = MusicStream::open(path, loop, {frequency_, outputChannels_}, error);
+    if (!music) {
+        std::fprintf(stderr, "AudioEngine: %s\n", error.c_str());
+        return -1;
+    }
+    MusicStream* source = music.get();
+    return startStream([source](std::uint8_t* out, int bytes) { source->pull(out, bytes); }, volume, std::move(music));
+}
+
+int AudioEngine::startStream(StreamFill fill, float volume, std::unique_ptr<MusicStream> music) {
     int channel = takeChannel();
     auto stream = std::make_unique<StreamFill>(std::move(fill));
     Mix_Volume(channel, mixVolume(volume));
@@ -106,38 +125,8 @@ int AudioEngine::playStream(StreamFill fill, float volume) {
     Voice& voice = voices_[static_cast<std::size_t>(channel)];
     voice.id = nextId_++;
     voice.stream = std::move(stream);
+    voice.music = std::move(music);
     return voice.id;
-}
-
-int AudioEngine::playMusic(const std::string& path, bool loop, float volume) {
-    if (!open_) {
-        std::fprintf(stderr, "AudioEngine: cannot play %s: no audio device\n", path.c_str());
-        return -1;
-    }
-    stopMusic();
-    music_ = Mix_LoadMUS(path.c_str());
-    if (!music_) {
-        std::fprintf(stderr, "AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
-        return -1;
-    }
-    Mix_VolumeMusic(mixVolume(volume));
-    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-        std::fprintf(stderr, "AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
-        Mix_FreeMusic(music_);
-        music_ = nullptr;
-        return -1;
-    }
-    musicId_ = nextId_++;
-    return musicId_;
-}
-
-void AudioEngine::stopMusic() {
-    if (!music_)
-        return;
-    Mix_HaltMusic();
-    Mix_FreeMusic(music_);
-    music_ = nullptr;
-    musicId_ = -1;
 }
 
 int AudioEngine::channelOf(int id) {
@@ -154,6 +143,8 @@ void AudioEngine::release(int channel) {
     // Halting waits for the audio thread, so a stream's fill is no longer running afterwards.
     Mix_HaltChannel(channel);
     Mix_UnregisterAllEffects(channel);
+    voice.stream.reset();
+    voice.music.reset();
     if (!voice.chunkPath.empty()) {
         auto it = chunks_.find(voice.chunkPath);
         if (it != chunks_.end() && --it->second.users == 0) {
@@ -166,49 +157,39 @@ void AudioEngine::release(int channel) {
 
 void AudioEngine::sweepFinished() {
     for (std::size_t ch = 0; ch < voices_.size(); ++ch)
-        if (voices_[ch].id >= 0 && !Mix_Playing(static_cast<int>(ch)))
+        if (voices_[ch].id >= 0 && (!Mix_Playing(static_cast<int>(ch)) ||
+                                    (voices_[ch].music && voices_[ch].music->finished())))
             release(static_cast<int>(ch));
 }
 
 void AudioEngine::stop(int id) {
-    apply(id, [this] { stopMusic(); }, [this](int channel) { release(channel); });
+    int channel = channelOf(id);
+    if (channel >= 0)
+        release(channel);
 }
 
 void AudioEngine::stopAll() {
     for (std::size_t ch = 0; ch < voices_.size(); ++ch)
         if (voices_[ch].id >= 0)
             release(static_cast<int>(ch));
-    stopMusic();
-}
-
-void AudioEngine::apply(int id, const std::function<void()>& onMusic, const std::function<void(int)>& onChannel) {
-    if (isMusic(id)) {
-        onMusic();
-        return;
-    }
-    int channel = channelOf(id);
-    if (channel >= 0)
-        onChannel(channel);
 }
 
 void AudioEngine::setVolume(int id, float volume) {
-    int v = mixVolume(volume);
-    apply(id, [v] { Mix_VolumeMusic(v); }, [v](int channel) { Mix_Volume(channel, v); });
+    if (int channel = channelOf(id); channel >= 0)
+        Mix_Volume(channel, mixVolume(volume));
 }
 
-void AudioEngine::pause(int id) { apply(id, [] { Mix_PauseMusic(); }, [](int channel) { Mix_Pause(channel); }); }
+void AudioEngine::pause(int id) {
+    if (int channel = channelOf(id); channel >= 0)
+        Mix_Pause(channel);
+}
 
-void AudioEngine::resume(int id) { apply(id, [] { Mix_ResumeMusic(); }, [](int channel) { Mix_Resume(channel); }); }
+void AudioEngine::resume(int id) {
+    if (int channel = channelOf(id); channel >= 0)
+        Mix_Resume(channel);
+}
 
 AudioState AudioEngine::state(int id) {
-    if (isMusic(id)) {
-        if (Mix_PausedMusic())
-            return AudioState::Paused;
-        if (Mix_PlayingMusic())
-            return AudioState::Playing;
-        stopMusic();
-        return AudioState::Unknown;
-    }
     sweepFinished();
     int channel = channelOf(id);
     if (channel < 0)

@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/MusicStream.h"
+
 struct Mix_Chunk;
-struct _Mix_Music;
 
 namespace engine {
 
 enum class AudioState : int { Unknown = -1, Playing = 1, Paused = 2 };
 
-// Effects, music and pulled sample streams on SDL2_mixer. Every play returns an id that is never
-// handed out again, or -1 after printing why it failed; ids of effects, music and streams share
-// one space and every operation takes any of them. Finished or stopped ids are Unknown. Only one
-// engine exists at a time (the mixer is process-wide); main thread only.
+// Effects, music and pulled sample streams on SDL2_mixer, each on a mixing channel of its own, so
+// any number play at once. Every play returns an id that is never handed out again, or -1 after
+// printing why it failed; every operation takes any id. Finished or stopped ids are Unknown. Only
+// one engine exists at a time (the mixer is process-wide); main thread only.
 class AudioEngine {
 public:
     // Fills `bytes` bytes of interleaved signed 16-bit native-endian samples at frequency() with
@@ -36,7 +37,7 @@ public:
 
     // An effect, decoded whole into memory (WAV, OGG, MP3); volume 0 to 1.
     int play(const std::string& path, bool loop, float volume);
-    // The one streamed music; starting another stops the one playing.
+    // Music, decoded a little ahead while it plays (OGG, MP3, WAV and what else libav reads).
     int playMusic(const std::string& path, bool loop, float volume);
     // Samples from fill until stopped. fill must stay callable until stop returns.
     int playStream(StreamFill fill, float volume);
@@ -56,17 +57,15 @@ private:
     struct Voice {
         int id = -1;
         std::string chunkPath;                // effects
-        std::unique_ptr<StreamFill> stream;   // streams
+        std::unique_ptr<StreamFill> stream;   // streams and music
+        std::unique_ptr<MusicStream> music;
     };
 
     int takeChannel();
+    int startStream(StreamFill fill, float volume, std::unique_ptr<MusicStream> music);
     int channelOf(int id);
     void release(int channel);
     void sweepFinished();
-    bool isMusic(int id) const { return id >= 0 && id == musicId_; }
-    void stopMusic();
-    // onMusic when id is the music's, otherwise onChannel with the id's channel, if it has one.
-    void apply(int id, const std::function<void()>& onMusic, const std::function<void(int)>& onChannel);
 
     bool open_ = false;
     int frequency_ = 0;
@@ -75,8 +74,6 @@ private:
     std::vector<Voice> voices_;  // by mixer channel
     std::map<std::string, CachedChunk> chunks_;
     std::vector<std::uint8_t> silence_;
-    _Mix_Music* music_ = nullptr;
-    int musicId_ = -1;
     Mix_Chunk* silentChunk_ = nullptr;
 };
 

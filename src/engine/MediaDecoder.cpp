@@ -1,4 +1,4 @@
-#include "engine/VideoDecoder.h"
+#include "engine/MediaDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <cstdio>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -37,53 +38,81 @@ AVCodecContext* openCodec(AVStream* stream) {
 
 }  // namespace
 
-std::unique_ptr<VideoDecoder> VideoDecoder::open(const std::string& path, const AudioTarget* audio, std::string& error) {
-    std::unique_ptr<VideoDecoder> d(new VideoDecoder());
-    d->path_ = path;
-    auto failed = [&](const std::string& why) {
+bool MediaDecoder::openFile(const std::string& path, std::string& error) {
+    path_ = path;
+    int code = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
+    if (code >= 0)
+        code = avformat_find_stream_info(format_, nullptr);
+    frame_ = av_frame_alloc();
+    packet_ = av_packet_alloc();
+    if (code >= 0 && (!frame_ || !packet_))
+        code = AVERROR(ENOMEM);
+    if (code < 0)
+        error = avError(code);
+    return code >= 0;
+}
+
+bool MediaDecoder::openVideo(std::string& error) {
+    videoStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (videoStream_ < 0) {
+        error = "no video stream";
+        return false;
+    }
+    AVStream* stream = format_->streams[videoStream_];
+    video_ = openCodec(stream);
+    if (!video_) {
+        error = "no decoder for its video";
+        return false;
+    }
+    width_ = video_->width;
+    height_ = video_->height;
+    if (width_ <= 0 || height_ <= 0 || av_image_check_size(width_, height_, 0, nullptr) < 0) {
+        error = "no usable picture size";
+        return false;
+    }
+    timeBase_ = av_q2d(stream->time_base);
+    startSeconds_ = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time * timeBase_;
+    AVRational rate = av_guess_frame_rate(format_, stream, nullptr);
+    if (rate.num > 0 && rate.den > 0)
+        frameDuration_ = av_q2d(av_inv_q(rate));
+    return true;
+}
+
+std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::string& path, const AudioTarget* audio, std::string& error) {
+    std::unique_ptr<MediaDecoder> d(new MediaDecoder());
+    std::string why;
+    if (!d->openFile(path, why) || !d->openVideo(why)) {
         error = "cannot open video " + path + ": " + why;
         return nullptr;
-    };
-    int code = avformat_open_input(&d->format_, path.c_str(), nullptr, nullptr);
-    if (code < 0)
-        return failed(avError(code));
-    code = avformat_find_stream_info(d->format_, nullptr);
-    if (code < 0)
-        return failed(avError(code));
-    d->videoStream_ = av_find_best_stream(d->format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (d->videoStream_ < 0)
-        return failed("no video stream");
-    AVStream* stream = d->format_->streams[d->videoStream_];
-    d->video_ = openCodec(stream);
-    if (!d->video_)
-        return failed("no decoder for its video");
-    d->width_ = d->video_->width;
-    d->height_ = d->video_->height;
-    if (d->width_ <= 0 || d->height_ <= 0 || av_image_check_size(d->width_, d->height_, 0, nullptr) < 0)
-        return failed("no usable picture size");
-    d->timeBase_ = av_q2d(stream->time_base);
-    d->startSeconds_ = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time * d->timeBase_;
-    AVRational rate = av_guess_frame_rate(d->format_, stream, nullptr);
-    if (rate.num > 0 && rate.den > 0)
-        d->frameDuration_ = av_q2d(av_inv_q(rate));
-    d->frame_ = av_frame_alloc();
-    d->packet_ = av_packet_alloc();
-    if (!d->frame_ || !d->packet_)
-        return failed("out of memory");
+    }
     if (audio && !d->openAudio(*audio))
-        std::fprintf(stderr, "VideoDecoder: %s: playing without sound\n", path.c_str());
+        std::fprintf(stderr, "MediaDecoder: %s: playing without sound\n", path.c_str());
     return d;
 }
 
-bool VideoDecoder::openAudio(const AudioTarget& target) {
+std::unique_ptr<MediaDecoder> MediaDecoder::openSound(const std::string& path, const AudioTarget& audio,
+                                                      std::string& error) {
+    std::unique_ptr<MediaDecoder> d(new MediaDecoder());
+    std::string why;
+    if (!d->openFile(path, why) || !d->openAudio(audio) || !d->audio_) {
+        error = "cannot open sound " + path + ": " + (why.empty() ? "no decodable sound" : why);
+        return nullptr;
+    }
+    return d;
+}
+
+bool MediaDecoder::openAudio(const AudioTarget& target) {
     audioStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoStream_, nullptr, 0);
     if (audioStream_ < 0)
         return true;  // a silent video
     audio_ = openCodec(format_->streams[audioStream_]);
     AVChannelLayout layout;
     av_channel_layout_default(&layout, target.channels);
+    std::vector<double> fullLevel(static_cast<std::size_t>(target.channels), 1.0);
     if (!audio_ || swr_alloc_set_opts2(&resampler_, &layout, AV_SAMPLE_FMT_S16, target.frequency, &audio_->ch_layout,
                                        audio_->sample_fmt, audio_->sample_rate, 0, nullptr) < 0 ||
+        // Mono goes to both sides at full level, as the mixer plays mono effects.
+        (audio_->ch_layout.nb_channels == 1 && swr_set_matrix(resampler_, fullLevel.data(), 1) < 0) ||
         swr_init(resampler_) < 0) {
         avcodec_free_context(&audio_);
         swr_free(&resampler_);
@@ -94,7 +123,7 @@ bool VideoDecoder::openAudio(const AudioTarget& target) {
     return true;
 }
 
-VideoDecoder::~VideoDecoder() {
+MediaDecoder::~MediaDecoder() {
     sws_freeContext(scaler_);
     swr_free(&resampler_);
     av_packet_free(&packet_);
@@ -104,11 +133,13 @@ VideoDecoder::~VideoDecoder() {
     avformat_close_input(&format_);
 }
 
-void VideoDecoder::fail(const std::string& what, int code) {
+void MediaDecoder::fail(const std::string& what, int code) {
     error_ = "video " + path_ + ": " + what + ": " + avError(code);
 }
 
-bool VideoDecoder::receiveVideo(std::uint8_t* rgba, double& seconds) {
+bool MediaDecoder::receiveVideo(std::uint8_t* rgba, double& seconds) {
+    if (!video_)
+        return false;
     int code = avcodec_receive_frame(video_, frame_);
     videoEnded_ = code == AVERROR_EOF;
     if (code < 0)
@@ -132,7 +163,7 @@ bool VideoDecoder::receiveVideo(std::uint8_t* rgba, double& seconds) {
     return true;
 }
 
-bool VideoDecoder::receiveAudio(std::vector<std::uint8_t>& samples) {
+bool MediaDecoder::receiveAudio(std::vector<std::uint8_t>& samples) {
     if (!audio_)
         return false;
     int code = avcodec_receive_frame(audio_, frame_);
@@ -154,7 +185,7 @@ bool VideoDecoder::receiveAudio(std::vector<std::uint8_t>& samples) {
     return got;
 }
 
-VideoDecoder::Item VideoDecoder::next(std::uint8_t* rgba, double& seconds, std::vector<std::uint8_t>& samples) {
+MediaDecoder::Item MediaDecoder::next(std::uint8_t* rgba, double& seconds, std::vector<std::uint8_t>& samples) {
     for (;;) {
         if (receiveVideo(rgba, seconds))
             return Item::Video;
@@ -162,13 +193,14 @@ VideoDecoder::Item VideoDecoder::next(std::uint8_t* rgba, double& seconds, std::
             return Item::Audio;
         if (draining_) {
             // Flushed decoders give what they hold, then report their end.
-            if ((videoEnded_ && (audioEnded_ || !audio_)) || ++idleWhileDraining_ > kMaxDamagedInARow)
+            if (((videoEnded_ || !video_) && (audioEnded_ || !audio_)) || ++idleWhileDraining_ > kMaxDamagedInARow)
                 return Item::End;
             continue;
         }
         int code = av_read_frame(format_, packet_);
         if (code == AVERROR_EOF || (code < 0 && format_->pb && avio_feof(format_->pb))) {
-            avcodec_send_packet(video_, nullptr);
+            if (video_)
+                avcodec_send_packet(video_, nullptr);
             if (audio_)
                 avcodec_send_packet(audio_, nullptr);
             draining_ = true;
@@ -181,7 +213,7 @@ VideoDecoder::Item VideoDecoder::next(std::uint8_t* rgba, double& seconds, std::
             }
             continue;
         }
-        AVCodecContext* target = packet_->stream_index == videoStream_   ? video_
+        AVCodecContext* target = videoStream_ >= 0 && packet_->stream_index == videoStream_ ? video_
                                  : packet_->stream_index == audioStream_ ? audio_
                                                                          : nullptr;
         int sent = target ? avcodec_send_packet(target, packet_) : 0;

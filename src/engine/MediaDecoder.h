@@ -19,18 +19,21 @@ struct AudioTarget {
     int channels = 2;
 };
 
-// Reads a video file with libav, one decoded item at a time: video frames as RGBA at the stream's
-// size, sound converted for an AudioTarget. Not thread-safe; one thread uses it at a time.
-class VideoDecoder {
+// Reads a video or sound file with libav, one decoded item at a time: video frames as RGBA at the
+// stream's size, sound converted for an AudioTarget. Not thread-safe; one thread uses it at a time.
+class MediaDecoder {
 public:
     enum class Item { Video, Audio, End, Error };
 
     // Nothing, with the reason in error, when the file has no decodable video stream. Without a
     // target the sound is not decoded.
-    static std::unique_ptr<VideoDecoder> open(const std::string& path, const AudioTarget* audio, std::string& error);
-    ~VideoDecoder();
-    VideoDecoder(const VideoDecoder&) = delete;
-    VideoDecoder& operator=(const VideoDecoder&) = delete;
+    static std::unique_ptr<MediaDecoder> open(const std::string& path, const AudioTarget* audio, std::string& error);
+    // The sound of a file only (music); nothing, with the reason, when it has no decodable sound.
+    static std::unique_ptr<MediaDecoder> openSound(const std::string& path, const AudioTarget& audio,
+                                                   std::string& error);
+    ~MediaDecoder();
+    MediaDecoder(const MediaDecoder&) = delete;
+    MediaDecoder& operator=(const MediaDecoder&) = delete;
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -38,14 +41,17 @@ public:
     // Seconds one frame shows when the stream does not say.
     double frameDuration() const { return frameDuration_; }
 
-    // Decodes until the next item: a video frame written to rgba (width * height * 4 bytes) with
+    // Decodes until the next item: a video frame written to rgba (width * height * 4 bytes; unused
+    // for sound-only files) with
     // its time in seconds from the start, or sound appended to samples. Damaged packets are skipped;
     // Error (with error()) only when decoding cannot go on.
     Item next(std::uint8_t* rgba, double& seconds, std::vector<std::uint8_t>& samples);
     const std::string& error() const { return error_; }
 
 private:
-    VideoDecoder() = default;
+    MediaDecoder() = default;
+    bool openFile(const std::string& path, std::string& error);
+    bool openVideo(std::string& error);
     bool openAudio(const AudioTarget& target);
     bool receiveVideo(std::uint8_t* rgba, double& seconds);
     bool receiveAudio(std::vector<std::uint8_t>& samples);

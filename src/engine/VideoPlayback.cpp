@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/AudioEngine.h"
+#include "engine/SoundQueue.h"
 
 namespace engine {
 namespace {
@@ -12,39 +13,6 @@ namespace {
 constexpr int kBuffers = 5;  // the frame on show and four decoded ahead
 
 }  // namespace
-
-// Decoded sound waiting for the audio thread: a ring of whole sample frames. When the ring is full
-// the newest sound is dropped, so the decoder never waits on the sound device.
-class VideoPlayback::SoundQueue {
-public:
-    SoundQueue(std::size_t bytes, std::size_t frameBytes) : ring_(bytes - bytes % frameBytes), frameBytes_(frameBytes) {}
-
-    void push(const std::uint8_t* data, std::size_t bytes) {
-        std::lock_guard lock(mutex_);
-        std::size_t room = ring_.size() - size_;
-        bytes = std::min(bytes, room - room % frameBytes_);
-        for (std::size_t i = 0; i < bytes; ++i)
-            ring_[(head_ + size_ + i) % ring_.size()] = data[i];
-        size_ += bytes;
-    }
-
-    void pull(std::uint8_t* out, std::size_t bytes) {
-        std::lock_guard lock(mutex_);
-        std::size_t n = std::min(bytes, size_);
-        for (std::size_t i = 0; i < n; ++i)
-            out[i] = ring_[(head_ + i) % ring_.size()];
-        head_ = (head_ + n) % ring_.size();
-        size_ -= n;
-        std::memset(out + n, 0, bytes - n);
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::uint8_t> ring_;
-    std::size_t frameBytes_;
-    std::size_t head_ = 0;
-    std::size_t size_ = 0;
-};
 
 VideoPlayback::VideoPlayback(std::string path, AudioEngine* audio) : path_(std::move(path)), audio_(audio) {
     if (!openDecoder())
@@ -66,7 +34,7 @@ std::optional<AudioTarget> VideoPlayback::soundTarget() const {
 bool VideoPlayback::openDecoder() {
     std::optional<AudioTarget> target = soundTarget();
     std::string error;
-    decoder_ = VideoDecoder::open(path_, target ? &*target : nullptr, error);
+    decoder_ = MediaDecoder::open(path_, target ? &*target : nullptr, error);
     if (!decoder_)
         std::fprintf(stderr, "VideoPlayback: %s\n", error.c_str());
     return decoder_ != nullptr;
@@ -146,18 +114,19 @@ void VideoPlayback::decodeLoop() {
         double seconds = 0;
         samples.clear();
         auto item = decoder_->next(buffers_[static_cast<std::size_t>(buffer)].data(), seconds, samples);
-        if (item == VideoDecoder::Item::Audio) {
+        if (item == MediaDecoder::Item::Audio) {
+            // Dropped when the queue is full: the decoder never waits on the sound device.
             if (sound_)
                 sound_->push(samples.data(), samples.size());
             continue;
         }
-        if (item == VideoDecoder::Item::Video) {
+        if (item == MediaDecoder::Item::Video) {
             std::lock_guard lock(mutex_);
             ready_.push_back({buffer, seconds});
             buffer = -1;
             continue;
         }
-        if (item == VideoDecoder::Item::Error)
+        if (item == MediaDecoder::Item::Error)
             std::fprintf(stderr, "VideoPlayback: %s\n", decoder_->error().c_str());
         break;
     }

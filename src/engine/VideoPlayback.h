@@ -10,11 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "engine/VideoDecoder.h"
+#include "engine/MediaDecoder.h"
 
 namespace engine {
 
 class AudioEngine;
+class SoundQueue;
 
 // Plays a video file: a worker thread decodes ahead into a few RGBA buffers, tick(dt) on the main
 // thread advances the clock and takes the frames that are due, and the sound goes out as an audio
@@ -51,7 +52,6 @@ private:
         int buffer;
         double seconds;
     };
-    class SoundQueue;
 
     std::optional<AudioTarget> soundTarget() const;
     bool openDecoder();
@@ -60,7 +60,7 @@ private:
 
     std::string path_;
     AudioEngine* audio_;
-    std::unique_ptr<VideoDecoder> decoder_;
+    std::unique_ptr<MediaDecoder> decoder_;
     bool decoderUsed_ = false;
     bool opened_ = false;
     int width_ = 0;

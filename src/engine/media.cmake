@@ -13,7 +13,9 @@ list(APPEND KOVA_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/InputDispatcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InputTranslator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AudioEngine.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/VideoDecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MediaDecoder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoundQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MusicStream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoPlayback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoPlayer.cpp
 )

@@ -8,6 +8,7 @@
 
 #include "TempFolder.h"
 #include "engine/FileUtils.h"
+#include "TestClip.h"
 #include "TestMedia.h"
 
 using engine::AudioEngine;
@@ -113,23 +114,40 @@ TEST_F(AudioEngineTest, VolumeScalesTheOutput) {
     EXPECT_LT(meter.peak(), 0.01f);
 }
 
-TEST_F(AudioEngineTest, MusicIsOneAtATimeAndPauses) {
+TEST_F(AudioEngineTest, MusicTracksOverlapLoopAndPause) {
+    OutputMeter meter;
     int first = audio_.playMusic(tone_, true, 1);
     ASSERT_GE(first, 0);
-    EXPECT_EQ(audio_.state(first), AudioState::Playing);
     int second = audio_.playMusic(tone_, false, 1);
+    EXPECT_EQ(audio_.state(first), AudioState::Playing);  // a new track does not stop the old one
+    EXPECT_EQ(audio_.state(second), AudioState::Playing);
+    audio_.stop(first);
     EXPECT_EQ(audio_.state(first), AudioState::Unknown);
     audio_.pause(second);
     EXPECT_EQ(audio_.state(second), AudioState::Paused);
+    EXPECT_LT(meter.peak(), 0.01f);
     audio_.resume(second);
     EXPECT_EQ(audio_.state(second), AudioState::Playing);
-    int effect = audio_.play(tone_, false, 1);
+    EXPECT_NEAR(meter.peak(), 0.5f, 0.05f);
     audio_.stop(second);
-    EXPECT_EQ(audio_.state(second), AudioState::Unknown);
-    EXPECT_EQ(audio_.state(effect), AudioState::Playing);
 
     int once = audio_.playMusic(shortTone_, false, 1);
+    int looping = audio_.playMusic(shortTone_, true, 1);
     EXPECT_TRUE(waitFor([&] { return audio_.state(once) == AudioState::Unknown; }));
+    EXPECT_NEAR(meter.peak(), 0.5f, 0.05f);  // the looping one, long after its file's end
+    EXPECT_EQ(audio_.state(looping), AudioState::Playing);
+}
+
+TEST_F(AudioEngineTest, PlaysOggAsEffectAndAsMusic) {
+    std::string ogg = tmp_.path("btn.ogg");
+    ASSERT_TRUE(testing_support::writeTestClip(ogg, 0, 0, 10, 1.0, true));
+    OutputMeter meter;
+    for (bool music : {false, true}) {
+        int id = music ? audio_.playMusic(ogg, true, 1) : audio_.play(ogg, true, 1);
+        ASSERT_GE(id, 0) << music;
+        EXPECT_NEAR(meter.peak(), 0.5f, 0.08f) << music;  // lossy: the square wave rings a little
+        audio_.stop(id);
+    }
 }
 
 TEST_F(AudioEngineTest, StreamsArePulledUntilStopped) {

@@ -175,12 +175,11 @@ TEST_F(VideoPlaybackTest, SoundGoesToTheAudioDevice) {
     VideoPlayback video(longer, &audio);
     video.play();
     float loudest = 0;
-    for (int i = 0; i < 10 && loudest < 0.3f; ++i) {
+    for (int i = 0; i < 10 && loudest < 0.45f; ++i) {
         video.tick(0.03f);
         loudest = std::max(loudest, meter.peak());
     }
-    // Mono spread over two channels comes out 3 dB down.
-    EXPECT_NEAR(loudest, 0.5f * 0.707f, 0.05f);
+    EXPECT_NEAR(loudest, 0.5f, 0.05f);
     video.stop();
     EXPECT_LT(meter.peak(), 0.01f);
 }
