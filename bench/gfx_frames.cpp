@@ -1,14 +1,18 @@
 // Frames of the real loop at 1280x720 offscreen: 200 moving sprites, the same with 300 Korean glyphs,
-// and a still screen, which the loop does not draw again. "process_cpu_ms" counts every thread of the
+// a still screen, which the loop does not draw again, a second at rest, and the resident size. "process_cpu_ms" counts every thread of the
 // process (llvmpipe rasterises on its own threads); "CPU" is the main thread's.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "engine/ColorLayer.h"
 #include "engine/Director.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
 #include "engine/TextSystem.h"
@@ -123,5 +127,77 @@ void BM_StillFrame(benchmark::State& state) {
     report(state, s, cpu, drawn);
 }
 BENCHMARK(BM_StillFrame)->Unit(benchmark::kMicrosecond);
+
+// A second of the real-time loop on a still screen: the share of one core the process uses at rest.
+void BM_IdleSecondRealTime(benchmark::State& state) {
+    Screen s;
+    if (!s.director) return state.SkipWithError("no GL context");
+    s.director->setFixedStep(false);
+    s.director->frame();
+    double cpu = processCpuMs();
+    uint64_t drawn = s.director->framesDrawn();
+    for (auto _ : state) {
+        int frames = 0;
+        s.director->setTick([&](float) {
+            if (++frames == 60) s.director->end();
+        });
+        s.director->run();
+    }
+    s.director->setTick(nullptr);
+    report(state, s, cpu, drawn);
+    state.counters["core_percent"] = state.counters["process_cpu_ms"] / 10.0;
+}
+BENCHMARK(BM_IdleSecondRealTime)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+long residentKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string key;
+    while (in >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            in >> kib;
+            return kib;
+        }
+        in.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+// Resident size of the window showing one full-screen picture (from a PNG file) and a line of Korean.
+void BM_ResidentPictureAndKoreanLine(benchmark::State& state) {
+    auto window = Window::open({"gfx bench", 1280, 720, false, {1280, 720}});
+    if (!window) return state.SkipWithError("no GL context");
+    Director director(*window);
+    auto scene = Node::create();
+    director.runScene(scene);
+    director.frame();
+    const long windowOnly = residentKiB();
+    Image full{1280, 720, std::vector<uint8_t>(1280 * 720 * 4)};
+    for (size_t i = 0; i < full.pixels.size(); ++i) full.pixels[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i * 7 / 13);
+    std::string path = (std::filesystem::temp_directory_path() / "kova_gfx_bench_bg.png").string();
+    std::string error;
+    if (!savePng(full, path, error)) return state.SkipWithError(error.c_str());
+    full = Image{};
+    const long beforePicture = residentKiB();
+    long beforeLine = 0;
+    for (auto _ : state) {
+        auto bg = Sprite::createFromFile(director.textures(), path);
+        bg->setPosition(640, 360);
+        scene->addChild(bg);
+        for (int i = 0; i < 3; ++i) director.frame();
+        beforeLine = residentKiB();
+        auto line = Label::create(std::make_shared<TextSystem>(), "그날은 비가 내렸다, 우리는 다시 만났다.", "NanumGothic", 40);
+        line->setPosition(640, 100);
+        scene->addChild(line);
+        for (int i = 0; i < 3; ++i) director.frame();
+    }
+    std::filesystem::remove(path);
+    const long end = residentKiB();
+    state.counters["rss_MiB"] = end / 1024.0;
+    state.counters["rss_empty_window_MiB"] = windowOnly / 1024.0;
+    state.counters["picture_added_MiB"] = (beforeLine - beforePicture) / 1024.0;
+    state.counters["line_added_MiB"] = (end - beforeLine) / 1024.0;
+}
+BENCHMARK(BM_ResidentPictureAndKoreanLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

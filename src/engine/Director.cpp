@@ -57,6 +57,7 @@ bool Director::frame() {
 }
 
 void Director::run() {
+    ending_ = false;
     while (!ending_) {
         uint64_t start = SDL_GetPerformanceCounter();
         if (!frame()) break;

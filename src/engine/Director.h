@@ -42,6 +42,7 @@ public:
     bool frame();
     // Frames until end() or a quit event.
     void run();
+    // Asks the loop to end after the current frame.
     void end() { ending_ = true; }
     bool isEnding() const { return ending_; }
 
