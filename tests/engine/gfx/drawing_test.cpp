@@ -6,6 +6,7 @@
 #include "engine/ClippingNode.h"
 #include "engine/ColorLayer.h"
 #include "engine/NineSliceSprite.h"
+#include "engine/Program.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
@@ -212,4 +213,47 @@ TEST_F(GfxTest, ClippingShowsChildrenOnlyInsideTheRectangle) {
     EXPECT_TRUE(near(readBack(110, 45), kBlue));
     EXPECT_TRUE(near(readBack(125, 55), kBlack));
     EXPECT_TRUE(near(readBack(5, 5), kRed));
+}
+
+TEST_F(GfxTest, QuadsShareADrawCallUntilTextureBlendOrProgramChanges) {
+    auto a = Texture::fromImage(solid(4, 4, kRed)), b = Texture::fromImage(solid(4, 4, kGreen));
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    for (int i = 0; i < 100; ++i) {
+        auto s = Sprite::createWithTexture(a);
+        s->setPosition(10 + i * 3.0f, 10 + i);
+        scene_->addChild(s);
+        sprites.push_back(s);
+    }
+    auto& r = director_->renderer();
+    auto calls = [&] {
+        r.resetStats();
+        draw();
+        return r.stats().drawCalls;
+    };
+    EXPECT_EQ(calls(), 1);
+    EXPECT_EQ(r.stats().quads, 100);
+    sprites[50]->setTexture(b);  // a different picture in the middle splits the run in three
+    EXPECT_EQ(calls(), 3);
+    sprites[50]->setTexture(a);
+    sprites[20]->setBlendFunc({GL_ONE, GL_ONE});
+    EXPECT_EQ(calls(), 3);
+    sprites[20]->resetBlendFunc();
+    auto state = std::make_shared<ProgramState>(r.plainProgram());
+    sprites[98]->setProgramState(state);
+    sprites[99]->setProgramState(state);  // the same state: one batch
+    EXPECT_EQ(calls(), 2);
+}
+
+TEST_F(GfxTest, CoverageTextureUpdatedInPartsDrawsInTheNodeColour) {
+    std::vector<uint8_t> zeros(16 * 16, 0), full(8 * 4, 255);
+    auto atlas = Texture::create(16, 16, TextureFormat::A8, zeros.data());
+    atlas->update(8, 0, 8, 4, full.data());  // rows 0..3, columns 8..15
+    auto s = Sprite::createWithTexture(atlas);
+    s->setAnchorPoint({0, 0});
+    s->setScale(4);  // 64 x 64 at the origin; texture row 0 at the top
+    s->setColor({0, 128, 255});
+    scene_->addChild(s);
+    EXPECT_TRUE(near(pixelAt(50, 60), {0, 128, 255, 255}));
+    EXPECT_TRUE(near(readBack(10, 60), kBlack));
+    EXPECT_TRUE(near(readBack(50, 20), kBlack));
 }
