@@ -121,8 +121,11 @@ void VideoPlayback::decodeLoop() {
             continue;
         }
         if (item == MediaDecoder::Item::Video) {
-            std::lock_guard lock(mutex_);
-            ready_.push_back({buffer, seconds});
+            {
+                std::lock_guard lock(mutex_);
+                ready_.push_back({buffer, seconds});
+            }
+            delivered_.notify_one();
             buffer = -1;
             continue;
         }
@@ -130,10 +133,13 @@ void VideoPlayback::decodeLoop() {
             std::fprintf(stderr, "VideoPlayback: %s\n", decoder_->error().c_str());
         break;
     }
-    std::lock_guard lock(mutex_);
-    if (buffer >= 0)
-        free_.push_back(buffer);
-    decodedAll_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (buffer >= 0)
+            free_.push_back(buffer);
+        decodedAll_ = true;
+    }
+    delivered_.notify_one();
 }
 
 void VideoPlayback::tick(float dt) {
@@ -143,21 +149,28 @@ void VideoPlayback::tick(float dt) {
     bool decodedAll = false;
     bool tookFrame = false;
     {
-        std::lock_guard lock(mutex_);
-        while (!ready_.empty() && ready_.front().seconds <= clock_) {
-            if (current_ >= 0)
-                free_.push_back(current_);
-            current_ = ready_.front().buffer;
-            lastShown_ = ready_.front().seconds;
-            ready_.pop_front();
-            tookFrame = true;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            bool freed = false;
+            while (!ready_.empty() && ready_.front().seconds <= clock_) {
+                if (current_ >= 0)
+                    free_.push_back(current_);
+                current_ = ready_.front().buffer;
+                lastShown_ = ready_.front().seconds;
+                ready_.pop_front();
+                tookFrame = freed = true;
+            }
+            if (freed)
+                wake_.notify_one();
+            // Frames past the clock, or the end, show that nothing due is missing.
+            if (!lockstep_ || decodedAll_ || !ready_.empty())
+                break;
+            delivered_.wait(lock, [&] { return decodedAll_ || !ready_.empty(); });
         }
         decodedAll = decodedAll_ && ready_.empty();
     }
-    if (tookFrame) {
+    if (tookFrame)
         newFrame_ = true;
-        wake_.notify_one();
-    }
     if (decodedAll && clock_ >= lastShown_ + frameDuration_) {
         halt();
         playing_ = false;

@@ -39,6 +39,10 @@ public:
     // Called from tick once a play reaches the end of the file (not after stop).
     void setCallback(std::function<void()> onFinished) { onFinished_ = std::move(onFinished); }
 
+    // Lockstep: tick waits for the decoder until every frame due by the clock has arrived, so that
+    // what shows depends on the ticks only (for fixed-step runs). Off: late frames are skipped.
+    void setLockstep(bool on) { lockstep_ = on; }
+
     // Main thread, once per frame.
     void tick(float dt);
     // The frame on show, width * height RGBA pixels from the top row down; null before the first.
@@ -71,6 +75,7 @@ private:
     int current_ = -1;
     bool newFrame_ = false;
     bool playing_ = false;
+    bool lockstep_ = false;
     double clock_ = 0;
     double lastShown_ = 0;
     std::function<void()> onFinished_;
@@ -80,7 +85,8 @@ private:
 
     // Shared with the worker.
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_;      // the worker: a buffer is free, or stop
+    std::condition_variable delivered_; // the main thread: a frame or the end arrived
     std::vector<int> free_;
     std::deque<Ready> ready_;
     bool stopWorker_ = false;

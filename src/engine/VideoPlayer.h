@@ -30,6 +30,8 @@ public:
     bool isPlaying() const { return playback_.isPlaying(); }
     // Called on the main thread once a play reaches the end of the video.
     void setCallback(std::function<void()> onFinished) { playback_.setCallback(std::move(onFinished)); }
+    // See VideoPlayback::setLockstep.
+    void setLockstep(bool on) { playback_.setLockstep(on); }
     int getWidth() const { return playback_.width(); }
     int getHeight() const { return playback_.height(); }
     bool isOpen() const { return playback_.isOpen(); }

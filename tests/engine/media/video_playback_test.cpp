@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TempFolder.h"
 #include "TestClip.h"
 #include "TestMedia.h"
@@ -99,6 +101,31 @@ TEST_F(VideoPlaybackTest, PlayAgainStartsOverAndStopEndsWithoutCallback) {
     EXPECT_FALSE(video.isPlaying());
     for (int i = 0; i < 30; ++i)
         video.tick(0.1f);
+    EXPECT_EQ(finished, 2);
+}
+
+TEST_F(VideoPlaybackTest, LockstepShowsEveryFrameAtItsTick) {
+    VideoPlayback video(clip(), nullptr);
+    video.setLockstep(true);
+    int finished = 0;
+    video.setCallback([&] { ++finished; });
+    for (int round = 0; round < 2; ++round) {
+        video.play();
+        std::vector<int> newFrameTicks;
+        int ticks = 0;
+        while (video.isPlaying() && ticks < 100) {  // no waiting between ticks, as in a fixed-step run
+            video.tick(0.05f);
+            ++ticks;
+            if (video.hasNewFrame())
+                newFrameTicks.push_back(ticks);
+            video.clearNewFrame();
+        }
+        // Ten frames 0.1 s apart, frame k due once the clock reaches k * 0.1 s (tick 2k; frame 0 at
+        // the first tick); the end once the last has had its 0.1 s.
+        EXPECT_EQ(newFrameTicks, (std::vector<int>{1, 2, 4, 6, 8, 10, 12, 14, 16, 18}));
+        EXPECT_GE(ticks, 20);
+        EXPECT_LE(ticks, 21);
+    }
     EXPECT_EQ(finished, 2);
 }
 
