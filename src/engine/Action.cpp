@@ -77,7 +77,6 @@ void RotateTo::start(Node& target) {
     Action::start(target);
     from_ = std::fmod(target.rotation(), 360.0f);
     diff_ = to_ - from_;
-    diff_ = std::fmod(diff_, 360.0f);
     if (diff_ > 180) diff_ -= 360;
     if (diff_ < -180) diff_ += 360;
 }

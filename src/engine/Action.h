@@ -77,7 +77,8 @@ private:
     int jumps_;
 };
 
-// Turns the short way round to the angle, as 2D engines do.
+// Turns from the current angle (taken modulo 360) towards the target, the shorter way round when the
+// two are less than a turn and a half apart, as 2D engines do.
 class RotateTo : public Action {
 public:
     RotateTo(float duration, float degrees) : Action(duration), to_(degrees) {}
