@@ -71,6 +71,9 @@ void VideoPlayback::play() {
         soundId_ = audio_->playStream([queue = sound_](std::uint8_t* out, int bytes) {
             queue->pull(out, static_cast<std::size_t>(bytes));
         }, 1.0f);
+        // The sound starts with the first tick, as the picture does.
+        audio_->pause(soundId_);
+        soundWaiting_ = true;
     }
     playing_ = true;
     worker_ = std::thread(&VideoPlayback::decodeLoop, this);
@@ -92,6 +95,7 @@ void VideoPlayback::halt() {
     if (soundId_ >= 0)
         audio_->stop(soundId_);
     soundId_ = -1;
+    soundWaiting_ = false;
     sound_.reset();
 }
 
@@ -145,6 +149,10 @@ void VideoPlayback::decodeLoop() {
 void VideoPlayback::tick(float dt) {
     if (!playing_)
         return;
+    if (soundWaiting_) {
+        audio_->resume(soundId_);
+        soundWaiting_ = false;
+    }
     clock_ += dt;
     bool decodedAll = false;
     bool tookFrame = false;

@@ -19,7 +19,8 @@ class SoundQueue;
 
 // Plays a video file: a worker thread decodes ahead into a few RGBA buffers, tick(dt) on the main
 // thread advances the clock and takes the frames that are due, and the sound goes out as an audio
-// stream. A file that cannot be opened prints why; such a playback has size 0 and never plays.
+// stream from the first tick on. The ticks are the clock: the sound is not resynchronised after a
+// stalled frame. A file that cannot be opened prints why; such a playback has size 0 and never plays.
 class VideoPlayback {
 public:
     // The size is known when this returns. audio may be null (no sound).
@@ -82,6 +83,7 @@ private:
 
     std::shared_ptr<SoundQueue> sound_;
     int soundId_ = -1;
+    bool soundWaiting_ = false;
 
     // Shared with the worker.
     std::mutex mutex_;
