@@ -1,0 +1,80 @@
+// The input becomes both files of one writable folder (made once per process under the temporary
+// folder). Loading must survive any content, and what is saved afterwards must read back unchanged.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "native/PersistentStore.h"
+#include "native/StringFile.h"
+#include "vm/Machine.h"
+#include "vm/PersistentVariables.h"
+
+namespace {
+
+// Removed with its files when the process ends normally.
+struct Folder {
+    std::string path;
+    Folder() {
+        path = (std::filesystem::temp_directory_path() / "kova-fuzz-json-XXXXXX").string();
+        if (!::mkdtemp(path.data())) std::abort();
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::string& folder() {
+    static const Folder f;
+    return f.path;
+}
+
+void quiet(vm::Machine& m) {
+    m.hooks.print = [](const std::string&) {};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::string& dir = folder();
+    const std::string userDefault = dir + "/UserDefault.data";
+    if (native::FILE_SaveString(userDefault, input)) std::abort();
+    if (native::FILE_SaveString(dir + "/UserSettings.data", input)) std::abort();
+
+    // A text cut from the input (often not UTF-8), a number from its first bytes, a name from its tail.
+    const std::string text = input.substr(0, 48);
+    double number = 0;
+    std::memcpy(&number, input.data(), std::min(size, sizeof number));
+    const std::string rawName = "$" + input.substr(size > 16 ? size - 16 : 0);
+
+    {
+        vm::Machine m;
+        quiet(m);
+        m.init();
+        native::PersistentStore store(userDefault);
+        vm::PersistentVariables pv(store, dir);
+        pv.load(m);
+        m.assign("$fuzzText", vm::Value(text));
+        m.assign("$fuzzNumber", vm::Value(number));
+        if (rawName != "$fuzzText" && rawName != "$fuzzNumber") m.assign(rawName, vm::Value(true));
+        pv.VarFlush();
+        if (pv.SettingSave("fullscreen", true)) std::abort();
+    }
+
+    vm::Machine m;
+    quiet(m);
+    m.init();
+    native::PersistentStore store(userDefault);
+    vm::PersistentVariables pv(store, dir);
+    pv.load(m);
+    if (!(m.vars().get("$fuzzText") == vm::Value(text))) std::abort();
+    const vm::Value n = m.vars().get("$fuzzNumber");
+    if (!n.isNumber() || !(n.number() == number || (std::isnan(number) && std::isnan(n.number())))) std::abort();
+    if (vm::loadSettings(dir + "/UserSettings.data")["fullscreen"] != true) std::abort();
+    return 0;
+}
