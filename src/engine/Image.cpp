@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -33,6 +34,30 @@ bool isComplete(std::span<const uint8_t> b) {
         return false;
     }
     return true;
+}
+
+// Width and height from the header, read before decoding so that a damaged header cannot ask the
+// decoder for gigabytes.
+std::optional<std::pair<uint32_t, uint32_t>> headerSize(std::span<const uint8_t> b) {
+    auto be16 = [&](size_t i) { return static_cast<uint32_t>(b[i] << 8 | b[i + 1]); };
+    auto be32 = [&](size_t i) { return be16(i) << 16 | be16(i + 2); };
+    if (looksLikePng(b)) {
+        if (b.size() < 24) return std::nullopt;
+        return std::pair{be32(16), be32(20)};
+    }
+    if (!looksLikeJpeg(b)) return std::nullopt;
+    for (size_t i = 2; i + 9 < b.size();) {
+        if (b[i] != 0xff) return std::nullopt;
+        uint8_t marker = b[i + 1];
+        if (marker == 0xff) {
+            ++i;
+            continue;
+        }
+        bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (frame) return std::pair{be16(i + 7), be16(i + 5)};
+        i += 2 + be16(i + 2);
+    }
+    return std::nullopt;
 }
 
 std::optional<Image> fromSurface(SDL_Surface* s, std::string& error) {
@@ -84,6 +109,10 @@ std::optional<Image> decodeImage(std::span<const uint8_t> bytes, std::string& er
     }
     if (!isComplete(bytes)) {
         error = "the file is cut off";
+        return std::nullopt;
+    }
+    if (auto size = headerSize(bytes); size && (size->first > kMaxImageSide || size->second > kMaxImageSide)) {
+        error = "the picture is too large (" + std::to_string(size->first) + " x " + std::to_string(size->second) + ")";
         return std::nullopt;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));

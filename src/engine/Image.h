@@ -15,6 +15,9 @@ struct Image {
     const uint8_t* at(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
 };
 
+// Larger pictures are refused: no texture could hold them.
+inline constexpr uint32_t kMaxImageSide = 8192;
+
 // Decodes PNG or JPEG bytes; on failure returns nothing and sets error to a printable reason.
 std::optional<Image> decodeImage(std::span<const uint8_t> bytes, std::string& error);
 std::optional<Image> loadImageFile(const std::string& path, std::string& error);

@@ -45,6 +45,15 @@ TEST_F(GfxTest, DamagedPicturesGiveAnEmptySpriteAndAMessage) {
         for (size_t i = from; i < b.size(); i += 7) b[i] ^= 0x5a;
         return b;
     };
+    // The frame header's height and width (after the marker, length and precision) set to 60000.
+    auto huge = [](std::vector<uint8_t> b) {
+        for (size_t i = 2; i + 8 < b.size(); i += 2 + (b[i + 2] << 8 | b[i + 3]))
+            if (b[i + 1] == 0xc0) {
+                for (size_t k : {i + 5, i + 7}) b[k] = 0xea, b[k + 1] = 0x60;
+                break;
+            }
+        return b;
+    };
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -59,6 +68,7 @@ TEST_F(GfxTest, DamagedPicturesGiveAnEmptySpriteAndAMessage) {
         {"jpeg header only", cut(jpg, 20)},
         {"jpeg cut in half", cut(jpg, jpg.size() / 2)},
         {"jpeg with damaged data", flip(jpg, 2)},
+        {"jpeg claiming 60000 x 60000", huge(jpg)},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStderr();
@@ -68,6 +78,9 @@ TEST_F(GfxTest, DamagedPicturesGiveAnEmptySpriteAndAMessage) {
         EXPECT_NE(msg.find(std::string("picture ") + c.name + " cannot be loaded"), std::string::npos) << msg;
         EXPECT_EQ(s->contentSize(), (Size{0, 0})) << c.name;
     }
+    std::string error;
+    EXPECT_FALSE(decodeImage(huge(jpg), error));
+    EXPECT_EQ(error, "the picture is too large (60000 x 60000)");
     // The whole files load.
     EXPECT_FALSE(Sprite::createFromBytes(png, "png")->empty());
     EXPECT_FALSE(Sprite::createFromBytes(jpg, "jpeg")->empty());
