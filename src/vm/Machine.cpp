@@ -127,6 +127,31 @@ void Machine::call(const std::string& macroName, int startIndex) {
     runToSuspension(std::move(t));
 }
 
+void Machine::discardThreads() {
+    for (const auto& t : loops_) {
+        if (!t->alive || t->failed || t->executing) continue;
+        while (!t->frames.empty()) {
+            if (const Action* by = t->frames.back().enteredBy; by && by->hasArguments)
+                for (const auto& arg : by->arguments) vars_.eraseRaw(arg.variable);
+            t->frames.pop_back();
+        }
+        t->alive = false;
+    }
+    while (!loops_.empty() && !loops_.back()->alive) loops_.pop_back();
+}
+
+std::shared_ptr<const MacroCode> Machine::recreate(const MacroSource& source) {
+    if (source.kind == MacroSource::Kind::Builtin) {
+        if (source.entry != kScriptMacro) throw ScriptError("unknown built-in macro '" + source.entry + "'");
+        return scriptMacro_;
+    }
+    auto mod = loadModule(source.modulePath);
+    if (source.entry.empty()) return mod->body;
+    for (const auto& m : mod->macros)
+        if (m->name == source.entry) return m;
+    throw ScriptError("module '" + source.modulePath + "' has no macro '" + source.entry + "'");
+}
+
 void Machine::startRestoredThread(std::shared_ptr<ScriptThread> t) { runToSuspension(std::move(t)); }
 
 void Machine::runToSuspension(std::shared_ptr<ScriptThread> t) {

@@ -53,6 +53,8 @@ public:
         std::function<void(const std::string& name, const Value& value)> VarSave;
         std::function<void()> VarFlush;
         std::function<void()> installFrameEntry;  // first Awake
+        // Re-creates a variable trigger's action from its stored form (saves).
+        std::function<std::optional<TriggerAction>(const nlohmann::json& stored)> makeTriggerAction;
     };
 
     Machine();
@@ -120,6 +122,11 @@ public:
     // Adds a thread whose frames were rebuilt from a save; it becomes current and is run to its first pause.
     void startRestoredThread(std::shared_ptr<ScriptThread> t);
     std::shared_ptr<ScriptThread> newThread(const std::string& macroName);
+    // Ends every live thread that has not failed without running script code: frames are popped
+    // and their argument variables removed.
+    void discardThreads();
+    // The instruction list a macro source names; throws ScriptError when it cannot be had.
+    std::shared_ptr<const MacroCode> recreate(const MacroSource& source);
 
 private:
     enum class RunResult { Suspended, Ended };

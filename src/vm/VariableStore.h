@@ -32,6 +32,10 @@ public:
     Value get(std::string_view name) const;
     // Runs the name's triggers when the stored raw value changes, then stores (no value removes).
     void set(std::string_view name, Value value);
+    // Removes a name without running triggers.
+    void eraseRaw(std::string_view name) {
+        if (auto it = raw_.find(name); it != raw_.end()) raw_.erase(it);
+    }
     // The raw table without defaults or triggers; null when unset.
     const Value* raw(std::string_view name) const;
     size_t size() const { return raw_.size(); }

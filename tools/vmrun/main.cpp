@@ -14,6 +14,7 @@
 #include "vm/Manifest.h"
 #include "vm/PersistentVariables.h"
 #include "vm/ValueJson.h"
+#include "vm/VmState.h"
 
 namespace fs = std::filesystem;
 
@@ -25,11 +26,15 @@ struct Options {
     int line = 0;
     double timeLimit = 60;
     std::string writable;
+    std::string saveState;
+    double saveAt = -1;
+    std::string loadState;
 };
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kova-vm [--scene NAME] [--line N] [--time SECONDS] [--writable DIR] MODULES\n"
+                 "usage: kova-vm [--scene NAME] [--line N] [--time SECONDS] [--writable DIR]\n"
+                 "               [--save-state FILE --save-at SECONDS] [--load-state FILE] MODULES\n"
                  "  MODULES  a folder of module files (NAME.hbc or NAME) or one module file\n");
     return 2;
 }
@@ -43,6 +48,9 @@ bool parseOptions(int argc, char** argv, Options& o) {
         else if (a == "--line" && (v = value())) o.line = std::atoi(v);
         else if (a == "--time" && (v = value())) o.timeLimit = std::atof(v);
         else if (a == "--writable" && (v = value())) o.writable = v;
+        else if (a == "--save-state" && (v = value())) o.saveState = v;
+        else if (a == "--save-at" && (v = value())) o.saveAt = std::atof(v);
+        else if (a == "--load-state" && (v = value())) o.loadState = v;
         else if (!a.empty() && a[0] != '-' && o.modules.empty()) o.modules = a;
         else return false;
     }
@@ -53,6 +61,40 @@ bool liveThreads(const vm::Machine& m) {
     for (const auto& t : m.loops())
         if (t->alive && !t->failed) return true;
     return false;
+}
+
+bool saveTo(const vm::Machine& m, const std::string& path) {
+    auto [state, map] = vm::getState(m);
+    nlohmann::json j = vm::stateToJson(state);
+    if (auto err = native::FILE_SaveString(path, j.dump(1))) {
+        std::fprintf(stderr, "kova-vm: %s\n", err->c_str());
+        return false;
+    }
+    return true;
+}
+
+bool restoreFrom(vm::Machine& m, const std::string& path) {
+    auto text = native::FILE_LoadString(path);
+    if (!text) {
+        std::fprintf(stderr, "kova-vm: cannot read %s\n", path.c_str());
+        return false;
+    }
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded()) {
+        std::fprintf(stderr, "kova-vm: %s is not JSON\n", path.c_str());
+        return false;
+    }
+    auto parsed = vm::stateFromJson(j);
+    if (auto* err = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "kova-vm: %s: %s\n", path.c_str(), err->c_str());
+        return false;
+    }
+    auto r = vm::setState(m, std::get<vm::VmState>(parsed));
+    if (!r.ok()) {
+        std::fprintf(stderr, "kova-vm: %s: %s\n", path.c_str(), r.error.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -71,7 +113,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kova-vm: %s is not a folder or module file\n", opt.modules.c_str());
         return 2;
     }
-    if (opt.scene.empty()) return usage();
+    if (opt.scene.empty() && opt.loadState.empty()) return usage();
+    if (!opt.saveState.empty() && opt.saveAt < 0) return usage();
 
     vm::Machine machine;
     auto readModule = [root](const std::string& path) -> std::optional<std::string> {
@@ -120,7 +163,9 @@ int main(int argc, char** argv) {
     if (readModule("libdef.hbx")) machine.call("libdef.hbx");
 
     int start = 1;
-    if (opt.line > 1) {
+    if (!opt.loadState.empty()) {
+        if (!restoreFrom(machine, opt.loadState)) return 1;
+    } else if (opt.line > 1) {
         std::optional<std::string> text = readModule(opt.scene);
         if (auto packaged = files.lookup("scene/" + opt.scene)) text = native::FILE_LoadString((root / *packaged).string());
         if (!text) {
@@ -129,13 +174,21 @@ int main(int argc, char** argv) {
         }
         start = std::max(1, vm::startIndexForLine(*text, opt.line));
     }
-    machine.call(opt.scene, start);
+    if (opt.loadState.empty()) machine.call(opt.scene, start);
 
     constexpr double kStep = 1.0 / 60.0;
+    bool saved = opt.saveState.empty();
+    auto saveIfDue = [&] {
+        if (saved || clock.now < opt.saveAt - 1e-9) return;
+        saved = true;
+        if (!saveTo(machine, opt.saveState)) std::exit(1);
+    };
+    saveIfDue();
     while (liveThreads(machine) && clock.now < opt.timeLimit - 1e-9) {
         clock.now += kStep;
         machine.frameEntry(kStep);
         wakeDueThreads(machine, clock);
+        saveIfDue();
     }
     if (persistent) persistent->VarFlush();
 
