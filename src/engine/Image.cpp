@@ -61,7 +61,8 @@ std::optional<std::pair<uint32_t, uint32_t>> headerSize(std::span<const uint8_t>
 }
 
 std::optional<Image> fromSurface(SDL_Surface* s, std::string& error) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* rgba = s;
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32) rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) {
         error = SDL_GetError();
         return std::nullopt;
@@ -76,7 +77,7 @@ std::optional<Image> fromSurface(SDL_Surface* s, std::string& error) {
         std::copy(row, row + img.width * 4, img.pixels.begin() + static_cast<size_t>(y) * img.width * 4);
     }
     SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    if (rgba != s) SDL_FreeSurface(rgba);
     return img;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "engine/Texture.h"
 
@@ -64,7 +65,7 @@ int ImageLoader::pollCompleted() {
     }
     for (auto& job : done) {
         std::shared_ptr<Texture> tex;
-        if (job.image) tex = Texture::fromImage(*job.image);
+        if (job.image) tex = Texture::fromImage(std::move(*job.image));
         else std::fprintf(stderr, "picture %s cannot be loaded: %s\n", job.label.c_str(), job.error.c_str());
         if (job.done) job.done(tex);
     }

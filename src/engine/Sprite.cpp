@@ -1,6 +1,7 @@
 #include "engine/Sprite.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/Image.h"
 #include "engine/Texture.h"
@@ -29,7 +30,7 @@ std::shared_ptr<Sprite> Sprite::createFromBytes(std::span<const uint8_t> bytes, 
         std::fprintf(stderr, "picture %s cannot be loaded: %s\n", label.c_str(), error.c_str());
         return create();
     }
-    return createWithTexture(Texture::fromImage(*img));
+    return createWithTexture(Texture::fromImage(std::move(*img)));
 }
 
 std::shared_ptr<Sprite> Sprite::createAsync(TextureCache& cache, ImageLoader& loader, const std::string& path,

@@ -21,8 +21,7 @@ std::shared_ptr<Texture> Texture::create(int width, int height, TextureFormat fo
     return std::shared_ptr<Texture>(new Texture(id, width, height, format));
 }
 
-std::shared_ptr<Texture> Texture::fromImage(const Image& image) {
-    Image copy = image;
+std::shared_ptr<Texture> Texture::fromImage(Image copy) {
     premultiplyAlpha(copy);
     auto t = create(copy.width, copy.height, TextureFormat::RGBA8, copy.pixels.data());
     t->opaque_ = true;

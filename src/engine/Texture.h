@@ -17,8 +17,8 @@ class Texture {
 public:
     // pixels may be null (contents undefined); RGBA pixels are taken as premultiplied.
     static std::shared_ptr<Texture> create(int width, int height, TextureFormat format, const void* pixels);
-    // Premultiplies the straight-alpha picture.
-    static std::shared_ptr<Texture> fromImage(const Image& image);
+    // Premultiplies the straight-alpha picture (in its own copy: move a picture in that is not needed).
+    static std::shared_ptr<Texture> fromImage(Image image);
     // Takes ownership of an existing GL texture.
     static std::shared_ptr<Texture> adopt(GLuint id, int width, int height, TextureFormat format);
     ~Texture();

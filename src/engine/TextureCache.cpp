@@ -1,6 +1,7 @@
 #include "engine/TextureCache.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "engine/Image.h"
 #include "engine/Texture.h"
@@ -15,7 +16,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
         std::fprintf(stderr, "picture %s cannot be loaded: %s\n", path.c_str(), error.c_str());
         return nullptr;
     }
-    return add(path, Texture::fromImage(*img));
+    return add(path, Texture::fromImage(std::move(*img)));
 }
 
 std::shared_ptr<Texture> TextureCache::find(const std::string& path) const {
