@@ -1,6 +1,7 @@
 // Frames of the real loop at 1280x720 offscreen: 200 moving sprites, the same with 300 Korean glyphs,
-// a still screen, which the loop does not draw again, a second at rest, and the resident size. "process_cpu_ms" counts every thread of the
-// process (llvmpipe rasterises on its own threads); "CPU" is the main thread's.
+// a still screen (which the loop does not draw again), a second at rest, and the resident size.
+// "process_cpu_ms" counts every thread of the process (llvmpipe rasterises on threads of its own);
+// "CPU" is the main thread's.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -173,7 +174,8 @@ void BM_ResidentPictureAndKoreanLine(benchmark::State& state) {
     director.frame();
     const long windowOnly = residentKiB();
     Image full{1280, 720, std::vector<uint8_t>(1280 * 720 * 4)};
-    for (size_t i = 0; i < full.pixels.size(); ++i) full.pixels[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i * 7 / 13);
+    for (size_t i = 0; i < full.pixels.size(); ++i)
+        full.pixels[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i * 7 / 13);
     std::string path = (std::filesystem::temp_directory_path() / "kova_gfx_bench_bg.png").string();
     std::string error;
     if (!savePng(full, path, error)) return state.SkipWithError(error.c_str());
@@ -186,7 +188,8 @@ void BM_ResidentPictureAndKoreanLine(benchmark::State& state) {
         scene->addChild(bg);
         for (int i = 0; i < 3; ++i) director.frame();
         beforeLine = residentKiB();
-        auto line = Label::create(std::make_shared<TextSystem>(), "그날은 비가 내렸다, 우리는 다시 만났다.", "NanumGothic", 40);
+        auto text = std::make_shared<TextSystem>();
+        auto line = Label::create(text, "그날은 비가 내렸다, 우리는 다시 만났다.", "NanumGothic", 40);
         line->setPosition(640, 100);
         scene->addChild(line);
         for (int i = 0; i < 3; ++i) director.frame();

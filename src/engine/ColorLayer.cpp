@@ -18,7 +18,8 @@ std::shared_ptr<ColorLayer> ColorLayer::create(Color3B color, uint8_t opacity, S
 void ColorLayer::draw(Renderer& renderer, const Mat4& world) {
     Size s = contentSize();
     if (s.width <= 0 || s.height <= 0) return;
-    Quad q = Renderer::makeQuad(world, {{0, 0}, s}, {{0, 0}, {1, 1}}, premultiplied(displayedColor(), displayedOpacity()));
+    Color4B c = premultiplied(displayedColor(), displayedOpacity());
+    Quad q = Renderer::makeQuad(world, {{0, 0}, s}, {{0, 0}, {1, 1}}, c);
     renderer.submit(q, {renderer.whiteTexture().get(), BlendFunc::normal(), programState().get()});
 }
 

@@ -163,12 +163,13 @@ bool savePng(const Image& image, const std::string& path, std::string& error) {
 }
 
 std::vector<uint8_t> encodePng(const Image& image) {
-    return encodeWith(image, [](SDL_Surface* s, SDL_RWops* rw, int close, int) { return IMG_SavePNG_RW(s, rw, close); }, 0);
+    auto save = [](SDL_Surface* s, SDL_RWops* rw, int close, int) { return IMG_SavePNG_RW(s, rw, close); };
+    return encodeWith(image, save, 0);
 }
 
 std::vector<uint8_t> encodeJpeg(const Image& image, int quality) {
-    return encodeWith(image, [](SDL_Surface* s, SDL_RWops* rw, int close, int q) { return IMG_SaveJPG_RW(s, rw, close, q); },
-                      quality);
+    auto save = [](SDL_Surface* s, SDL_RWops* rw, int close, int q) { return IMG_SaveJPG_RW(s, rw, close, q); };
+    return encodeWith(image, save, quality);
 }
 
 }  // namespace engine
