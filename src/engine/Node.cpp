@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Action.h"
+#include "engine/Program.h"
 #include "engine/Renderer.h"
 
 namespace engine {
@@ -269,7 +270,9 @@ void Node::emit(NodeEvent e) {
 }
 
 void Node::setProgramState(std::shared_ptr<ProgramState> state) {
+    if (redraw_ && programState_) programState_->detach();
     programState_ = std::move(state);
+    if (redraw_ && programState_) programState_->attach(redraw_);
     markDirty();
 }
 
@@ -310,6 +313,7 @@ void Node::leaveScene(bool cleanup) {
 
 void Node::enterRecursive(RedrawFlag* redraw) {
     redraw_ = redraw;
+    if (programState_) programState_->attach(redraw);
     onEnter();
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->enterRecursive(redraw);
 }
@@ -320,6 +324,7 @@ void Node::exitRecursive() {
     for (auto& c : kids)
         if (c->redraw_) c->exitRecursive();
     onExit();
+    if (programState_) programState_->detach();
     redraw_ = nullptr;
     emit(NodeEvent::Exit);
 }

@@ -132,6 +132,7 @@ protected:
     virtual void onExit() {}
     virtual void onDisplayedColorChanged() {}
     void visitChildren(Renderer& renderer, const Mat4& world, bool below);
+    RedrawFlag* redrawFlag() const { return redraw_; }
     void sortChildren() const;
 
 private:

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/Node.h"
 #include "engine/Texture.h"
 
 namespace engine {
@@ -105,10 +106,27 @@ GLint Program::uniformLocation(const std::string& name) const {
     return loc;
 }
 
-void ProgramState::setFloat(const std::string& name, float value) { values_[name] = value; }
+void ProgramState::setFloat(const std::string& name, float value) {
+    values_[name] = value;
+    changed();
+}
 
 void ProgramState::setTexture(const std::string& name, std::shared_ptr<Texture> texture) {
     values_[name] = std::move(texture);
+    changed();
+}
+
+void ProgramState::changed() {
+    if (redraw_) redraw_->set = true;
+}
+
+void ProgramState::attach(RedrawFlag* flag) {
+    redraw_ = flag;
+    ++users_;
+}
+
+void ProgramState::detach() {
+    if (users_ > 0 && --users_ == 0) redraw_ = nullptr;
 }
 
 void ProgramState::apply() const {

@@ -13,6 +13,7 @@
 namespace engine {
 
 class Texture;
+struct RedrawFlag;
 
 class Program {
 public:
@@ -48,9 +49,17 @@ public:
     // Binds the extra textures to units 1.. and sends every value; the program must be in use.
     void apply() const;
 
+    // Kept by the nodes that draw with it while they are in the running scene, so that a new value
+    // asks for a redraw.
+    void attach(RedrawFlag* flag);
+    void detach();
+
 private:
+    void changed();
     std::shared_ptr<Program> program_;
     std::map<std::string, std::variant<float, std::shared_ptr<Texture>>> values_;
+    RedrawFlag* redraw_ = nullptr;
+    int users_ = 0;
 };
 
 }  // namespace engine

@@ -15,6 +15,11 @@ std::shared_ptr<RenderTexture> RenderTexture::create(int width, int height) {
     return rt;
 }
 
+void RenderTexture::onDisplayedColorChanged() {
+    sprite_->setColor(displayedColor());
+    sprite_->setOpacity(displayedOpacity());
+}
+
 void RenderTexture::begin(Renderer& renderer, Color4F clear) {
     if (target_) target_->begin(renderer, clear);
 }
@@ -37,8 +42,6 @@ void RenderTexture::render(Renderer& renderer, Node& root, Color4F clear) {
 void RenderTexture::draw(Renderer& renderer, const Mat4& world) {
     // Never sample the texture while drawing into it.
     if (!target_ || rendering_) return;
-    sprite_->setOpacity(displayedOpacity());
-    sprite_->setColor(displayedColor());
     sprite_->visit(renderer, world);
 }
 

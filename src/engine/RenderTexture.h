@@ -24,6 +24,12 @@ public:
     Sprite& sprite() const { return *sprite_; }
     void draw(Renderer& renderer, const Mat4& world) override;
 
+protected:
+    // The picture sprite is in the running scene with its node, so that its changes are seen.
+    void onEnter() override { sprite_->enterScene(redrawFlag()); }
+    void onExit() override { sprite_->leaveScene(false); }
+    void onDisplayedColorChanged() override;
+
 private:
     std::unique_ptr<RenderTarget> target_;
     std::shared_ptr<Sprite> sprite_;

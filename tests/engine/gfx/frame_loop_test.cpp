@@ -3,8 +3,17 @@
 
 #include <SDL.h>
 
+#include <typeinfo>
+
 #include "engine/Action.h"
+#include "engine/Button.h"
+#include "engine/ClippingNode.h"
 #include "engine/ColorLayer.h"
+#include "engine/NineSliceSprite.h"
+#include "engine/Slider.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+#include "engine/Program.h"
 #include "engine/RenderTexture.h"
 
 using namespace engine;
@@ -133,4 +142,59 @@ TEST_F(GfxTest, DesignAreaIsStretchedOverTheWholeWindow) {
     p = window_->toDesign(0, 0);
     EXPECT_FLOAT_EQ(p.x, 0);
     EXPECT_FLOAT_EQ(p.y, kH);
+}
+
+TEST_F(GfxTest, NewUniformValuesAreDrawnOnAStillScreen) {
+    auto& d = *director_;
+    d.setFixedStep(true);
+    auto rt = RenderTexture::create(16, 16);
+    scene_->addChild(rt);
+    auto onPicture = std::make_shared<ProgramState>(d.renderer().plainProgram());
+    rt->sprite().setProgramState(onPicture);
+    auto onLayer = std::make_shared<ProgramState>(d.renderer().plainProgram());
+    auto layer = ColorLayer::create({255, 0, 0}, 255, {10, 10});
+    layer->setProgramState(onLayer);
+    scene_->addChild(layer);
+    d.frame();
+    uint64_t drawn = d.framesDrawn();
+    d.frame();
+    EXPECT_EQ(d.framesDrawn(), drawn);
+    for (auto* state : {onPicture.get(), onLayer.get()}) {
+        state->setFloat("threshold", 0.5f);
+        d.frame();
+        EXPECT_EQ(d.framesDrawn(), ++drawn);
+    }
+    layer->removeFromParent();
+    rt->removeFromParent();
+    d.frame();
+    drawn = d.framesDrawn();
+    onLayer->setFloat("threshold", 1);  // no longer on screen
+    onPicture->setFloat("threshold", 1);
+    d.frame();
+    EXPECT_EQ(d.framesDrawn(), drawn);
+}
+
+TEST_F(GfxTest, NoKindOfNodeAsksForARedrawByBeingDrawn) {
+    auto& d = *director_;
+    d.setFixedStep(true);
+    auto tex = Texture::fromImage(solid(30, 30, {200, 100, 0, 255}));
+    auto clip = ClippingNode::create();
+    clip->setClipRect({{0, 0}, {50, 50}});
+    clip->addChild(Sprite::createWithTexture(tex));
+    auto button = Button::create(NineSliceSprite::create(tex, {}), Sprite::createWithTexture(tex));
+    button->setTitle(ColorLayer::create({255, 255, 255}, 255, {20, 8}));
+    const Node::Ptr nodes[] = {Sprite::createWithTexture(tex), NineSliceSprite::create(tex, {{5, 5}, {20, 20}}),
+                               ColorLayer::create({1, 2, 3}, 200, {40, 40}), clip, RenderTexture::create(32, 32),
+                               button, Slider::create(tex, tex, tex)};
+    for (auto& n : nodes) {
+        n->setOpacity(180);
+        n->setPosition(60, 60);
+        scene_->addChild(n);
+        d.frame();
+        uint64_t drawn = d.framesDrawn();
+        d.frame();
+        d.frame();
+        const Node& kind = *n;
+        EXPECT_EQ(d.framesDrawn(), drawn) << typeid(kind).name();
+    }
 }
