@@ -1,5 +1,6 @@
 // The input becomes both files of one writable folder (made once per process under the temporary
 // folder). Loading must survive any content, and what is saved afterwards must read back unchanged.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -33,17 +34,24 @@ const std::string& folder() {
     return f.path;
 }
 
-void quiet(vm::Machine& m) {
-    m.hooks.print = [](const std::string&) {};
-}
+// One start of the player on the folder: a reset machine with the files loaded.
+struct Start {
+    vm::Machine m;
+    native::PersistentStore store;
+    vm::PersistentVariables pv;
+    explicit Start(const std::string& dir) : store(dir + "/UserDefault.data"), pv(store, dir) {
+        m.hooks.print = [](const std::string&) {};
+        m.init();
+        pv.load(m);
+    }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string& dir = folder();
-    const std::string userDefault = dir + "/UserDefault.data";
-    if (native::FILE_SaveString(userDefault, input)) std::abort();
+    if (native::FILE_SaveString(dir + "/UserDefault.data", input)) std::abort();
     if (native::FILE_SaveString(dir + "/UserSettings.data", input)) std::abort();
 
     // A text cut from the input (often not UTF-8), a number from its first bytes, a name from its tail.
@@ -53,27 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string rawName = "$" + input.substr(size > 16 ? size - 16 : 0);
 
     {
-        vm::Machine m;
-        quiet(m);
-        m.init();
-        native::PersistentStore store(userDefault);
-        vm::PersistentVariables pv(store, dir);
-        pv.load(m);
-        m.assign("$fuzzText", vm::Value(text));
-        m.assign("$fuzzNumber", vm::Value(number));
-        if (rawName != "$fuzzText" && rawName != "$fuzzNumber") m.assign(rawName, vm::Value(true));
-        pv.VarFlush();
-        if (pv.SettingSave("fullscreen", true)) std::abort();
+        Start first(dir);
+        first.m.assign("$fuzzText", vm::Value(text));
+        first.m.assign("$fuzzNumber", vm::Value(number));
+        if (rawName != "$fuzzText" && rawName != "$fuzzNumber") first.m.assign(rawName, vm::Value(true));
+        first.pv.VarFlush();
+        if (first.pv.SettingSave("fullscreen", true)) std::abort();
     }
 
-    vm::Machine m;
-    quiet(m);
-    m.init();
-    native::PersistentStore store(userDefault);
-    vm::PersistentVariables pv(store, dir);
-    pv.load(m);
-    if (!(m.vars().get("$fuzzText") == vm::Value(text))) std::abort();
-    const vm::Value n = m.vars().get("$fuzzNumber");
+    Start again(dir);
+    if (!(again.m.vars().get("$fuzzText") == vm::Value(text))) std::abort();
+    const vm::Value n = again.m.vars().get("$fuzzNumber");
     if (!n.isNumber() || !(n.number() == number || (std::isnan(number) && std::isnan(n.number())))) std::abort();
     if (vm::loadSettings(dir + "/UserSettings.data")["fullscreen"] != true) std::abort();
     return 0;
