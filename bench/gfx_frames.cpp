@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/ColorLayer.h"
 #include "engine/Director.h"
 #include "engine/Image.h"
@@ -150,18 +152,11 @@ void BM_IdleSecondRealTime(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleSecondRealTime)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// Resident pages (the second figure of /proc/self/statm) in KiB.
 long residentKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            in >> kib;
-            return kib;
-        }
-        in.ignore(4096, '\n');
-    }
-    return 0;
+    long size = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 // Resident size of the window showing one full-screen picture (from a PNG file) and a line of Korean.
