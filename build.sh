@@ -57,7 +57,12 @@ case "$cmd" in
         install_packages
         configure_and_build
         shift || true
-        exec "$build/src/boot/kova" "$@"
+        if [ -x "$build/src/boot/kova" ]; then
+            exec "$build/src/boot/kova" "$@"
+        fi
+        # Until the player exists: the script machine runs its demo scene headless.
+        exec "$build/tools/vmrun/kova-vm" --scene 메인.hbx --writable "${XDG_DATA_HOME:-$HOME/.local/share}/kova-demo" \
+            "$@" "$top/tools/vmrun/demo"
         ;;
     *) echo "usage: $0 run|test|build|deps" >&2; exit 2 ;;
 esac
