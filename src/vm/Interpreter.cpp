@@ -151,12 +151,8 @@ Machine::RunResult Machine::execute(ScriptThread& t, size_t& steps) {
                     f->resumeIndex = f->index;
                     f->index -= 1;
                     f->phase = Frame::Phase::InLabel;
-                    std::vector<Value> results = f->results;
-                    if (!enter(t, owner->first, nullptr, owner->second, &results)) {
-                        Frame& g = t.frames[fi];
-                        g.index = g.resumeIndex;
-                        g.phase = Frame::Phase::Stepping;
-                    }
+                    // A macro missing from the macro table ends at once: the label phase goes on.
+                    enter(t, owner->first, nullptr, owner->second, nullptr);
                     continue;
                 }
             }
