@@ -223,3 +223,22 @@ TEST_F(VmFixture, EndlessHyperGotoChainIsStopped) {
     vm.call("s");
     EXPECT_TRUE(printedLine("without pausing"));
 }
+
+TEST_F(VmFixture, LabelSearchFollowsRegistrationOrder) {
+    module("first", "macro a\n  label L\n  call 로그(v=\"a\")\nend\n");
+    module("second", "macro b\n  label L\n  call 로그(v=\"b\")\nend\n");
+    module("s", "body\n  goto L\nend\n");
+    vm.OpenHBX("first");
+    vm.OpenHBX("second");
+    vm.OpenHBX("first");  // re-registration keeps a's place ahead of b
+    vm.call("s");
+    EXPECT_EQ(log(), "a");
+}
+
+TEST_F(VmFixture, GotoBookmarkNewCallWithoutALabelStartsTheMacroAgain) {
+    module("s", "body\n  call 로그(v=\"start\")\n  call 멈춤\nend\n");
+    vm.call("s");
+    vm.GotoBookmarkNewCall("");
+    EXPECT_EQ(log(), "start,start");
+    EXPECT_EQ(vm.loops().size(), 2u);
+}
