@@ -30,20 +30,16 @@ namespace {
 
 constexpr int kW = 400, kH = 240;
 
+// The uniform as grey, over the whole quad.
 const char* kVertex = R"(
 attribute vec4 a_position;
-attribute vec2 a_texCoord;
 uniform mat4 u_MVPMatrix;
-varying vec2 v_texCoord;
-void main() { gl_Position = u_MVPMatrix * a_position; v_texCoord = a_texCoord; }
+void main() { gl_Position = u_MVPMatrix * a_position; }
 )";
-
 const char* kGrey = R"(
 precision mediump float;
 uniform float u_grey;
-uniform sampler2D u_texture;
-varying vec2 v_texCoord;
-void main() { gl_FragColor = vec4(u_grey, u_grey, u_grey, 1.0) * texture2D(u_texture, v_texCoord).a; }
+void main() { gl_FragColor = vec4(vec3(u_grey), 1.0); }
 )";
 
 std::vector<Color4B> readScreen() {
