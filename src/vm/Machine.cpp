@@ -200,6 +200,7 @@ void Machine::resume(int index) {
     if (!t->alive) return;
     if (t->executing) {
         t->running = true;
+        t->sleep = 0;
         print("resume: thread " + std::to_string(index) + " is running already");
         return;
     }
@@ -222,7 +223,7 @@ void Machine::resume(ThreadRef ref) {
 int Machine::stop() {
     if (!current_) return 0;
     current_->running = false;
-    return current_->index;
+    return currentLoopIdx().value_or(0);
 }
 
 void Machine::sleep(double seconds) {

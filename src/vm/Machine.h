@@ -90,6 +90,7 @@ public:
     void call(const std::string& macroName, int startIndex = 0);
     void resume(int index);
     void resume(ThreadRef ref);
+    // The current thread's index, or 0 when it is no longer in the list.
     int stop();
     void sleep(double seconds);
     void update(double dt);

@@ -145,3 +145,31 @@ TEST_F(VmFixture, PersistentAssignmentCallsVarSaveOnlyOnChange) {
     vm.call("s");
     EXPECT_EQ(saved, (std::vector<std::string>{"$bgm=1", "$bgm=0.5"}));
 }
+
+TEST_F(VmFixture, StopAfterTheCurrentThreadEndedGivesNoIndex) {
+    module("w", "body\n  call 멈춤\n  call 로그(v=\"woke\")\nend\n");
+    module("s", "body\n  call 로그(v=\"s\")\nend\n");
+    vm.call("w");
+    vm.call("s");  // ends at once: the current thread is no longer in the list
+    ASSERT_EQ(vm.currentLoopIdx(), std::nullopt);
+    int index = vm.stop();
+    EXPECT_EQ(index, 0);
+    vm.call("w");  // a newer thread takes index 2
+    ASSERT_EQ(vm.currentLoopIdx(), 2);
+    vm.vars().set("log", Value());
+    vm.resume(index);
+    EXPECT_EQ(vm.vars().raw("log"), nullptr);
+}
+
+TEST_F(VmFixture, ResumingTheExecutingThreadClearsItsSleepToo) {
+    vm.handlers.set("T_NAP", [](vm::Machine& m) {
+        m.sleep(1);
+        m.resume(*m.currentLoopIdx());  // goes on at once
+    });
+    module("s", "macro nap\n  handler T_NAP\nend\n"
+                "body\n  call nap\n  call 로그(v=\"a\")\n  call 멈춤\n  call 로그(v=\"b\")\nend\n");
+    vm.call("s");
+    EXPECT_EQ(log(), "a");
+    for (int i = 0; i < 120; ++i) vm.update(1.0 / 60);
+    EXPECT_EQ(log(), "a");  // the click wait is not ended by the cancelled sleep
+}
