@@ -37,7 +37,9 @@ void PersistentVariables::load(Machine& vm) {
 
 void PersistentVariables::VarSave(const std::string& name, const Value& value) {
     auto it = lastSaved_.find(name);
-    if (it != lastSaved_.end() ? it->second == value : value.isNil()) return;
+    // No value is already saved only when the store does not hold the name either: a value
+    // recorded before the last load and not flushed since is still there.
+    if (it != lastSaved_.end() ? it->second == value : value.isNil() && !store_.pairs().contains(name)) return;
     switch (value.kind()) {
     case Value::Kind::Number: store_.SAVEVAR_SET_NUMBER(name, value.number()); break;
     case Value::Kind::Text: store_.SAVEVAR_SET_STRING(name, value.text()); break;

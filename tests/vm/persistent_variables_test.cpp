@@ -265,3 +265,16 @@ TEST_F(PersistentFiles, RemovedFolderIsReportedAndRecoveredFrom) {
     s->pv.VarFlush();
     EXPECT_EQ(fileJson(userDefault), json({{"$a", 1}}));
 }
+
+TEST_F(PersistentFiles, ClearingAValueRecordedBeforeTheNextRunSceneRemovesIt) {
+    auto s = start();
+    s->vm.assign("$a", 5);  // recorded, not yet flushed
+    s->vm.init();
+    s->pv.load(s->vm);      // the next run-scene sequence: the file does not have $a
+    ASSERT_EQ(s->vm.vars().get("$a"), Value(5));
+    s->vm.assign("$a", Value());
+    s->vm.assign("$b", 1);
+    s->pv.VarFlush();
+    EXPECT_EQ(fileJson(userDefault), json({{"$b", 1}}));
+    EXPECT_EQ(start()->vm.vars().raw("$a"), nullptr);
+}
