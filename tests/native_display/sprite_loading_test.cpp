@@ -13,6 +13,7 @@
 #include "engine/gfx/GfxFixture.h"
 #include "engine/gfx/TempDir.h"
 #include "native/NativeSprites.h"
+#include "native/ZipEntry.h"
 
 using namespace engine;
 using gfxtest::near;
@@ -144,4 +145,36 @@ TEST_F(SpriteLoadingTest, ADamagedFileGivesASpriteThatStaysEmpty) {
     std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(sprite->empty());
     EXPECT_NE(printed.find("cut.png"), std::string::npos) << printed;
+}
+
+TEST_F(SpriteLoadingTest, TraditionalPkwareEntryLoadsOnlyWithTheRightPassword) {
+    auto archive = dir_.file("old.zip");
+    ASSERT_TRUE(nativetest::writePkwareZip(archive, "image/old.png", encodePng(gfxtest::solid(12, 6, kRed)), kPassword));
+    auto sprite = native::CreateSpriteAsync(*director_, "image/old.png", archive, kPassword);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(60, 60);
+    scene_->addChild(sprite);
+    ASSERT_TRUE(loadFinished(*sprite));
+    EXPECT_EQ(sprite->contentSize(), (Size{12, 6}));
+    EXPECT_TRUE(near(pixelAt(60, 60), kRed));
+
+    // The header check catches most wrong passwords at once; about one in 256 passes it and is caught
+    // by the entry's CRC once read: that sprite exists but never shows a picture.
+    std::string caught, slipped, error;
+    for (int i = 0; i < 5000 && (caught.empty() || slipped.empty()); ++i) {
+        std::string candidate = "wrong" + std::to_string(i);
+        (native::zipEntryOpens(archive, "image/old.png", candidate, error) ? slipped : caught) = candidate;
+    }
+    ASSERT_FALSE(caught.empty());
+    ASSERT_FALSE(slipped.empty());
+    EXPECT_EQ(native::CreateSpriteAsync(*director_, "image/old.png", archive, caught), nullptr);
+
+    ::testing::internal::CaptureStderr();
+    auto unlucky = native::CreateSpriteAsync(*director_, "image/old.png", archive, slipped);
+    ASSERT_NE(unlucky, nullptr);
+    ASSERT_TRUE(loadFinished(*unlucky));
+    std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(unlucky->empty());
+    EXPECT_NE(printed.find("CRC"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(slipped), std::string::npos) << "the password was printed";
 }
