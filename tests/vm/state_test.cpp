@@ -277,3 +277,34 @@ TEST_F(StateTest, MalformedStatesAreRefusedBeforeAnythingIsTornDown) {
     vm.resume(1);
     EXPECT_EQ(log(), "still here");
 }
+
+TEST_F(StateTest, RestoredChainsAreCapturedAgainUnchanged) {
+    // 정지 ends its own macro and pauses the caller; f pauses between its return's actions.
+    vm.handlers.set("T_HALT", [](vm::Machine& m) {
+        m._return();
+        m.stop();
+    });
+    module("halt", "macro 정지\n  handler T_HALT\nend\n");
+    vm.OpenHBX("halt");
+    module("scene", "macro side\n  label 옆\n  call 로그(v=\"side\")\n  call 정지\n  call 로그(v=\"side2\")\nend\n"
+                    "macro f\n  return 값(값=2) + 멈춤() + 값(값=5)\nend\n"
+                    "body\n  if 0 else 옆\n  set r = f() + f()\n  call 로그(v=r)\n"
+                    "  call 북마크이동(v=\"옆\")\n  call 로그(v=\"end\")\nend\n");
+    module("main", "body\n  call 스크립트(파일명=\"scene\")\n  call 로그(v=\"main-end\")\nend\n");
+    auto runSavingAt = [&](int saveAt) {
+        vm.vars().set("log", Value());
+        vm.call("main");
+        for (int i = 0; i < 20 && liveThreads() > 0; ++i) {
+            if (i == saveAt) {
+                nlohmann::json saved = capture();
+                restore(saved);
+                EXPECT_EQ(capture(), saved) << "save point " << i;
+            }
+            vm.resume(1);
+        }
+        return log();
+    };
+    const std::string whole = runSavingAt(-1);
+    ASSERT_EQ(whole, "side,side2,14,side,side2,end,main-end");
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(runSavingAt(k), whole) << "save point " << k;
+}
