@@ -64,8 +64,8 @@ TEST_F(DrawingOpsTest, ForceRenderDrawsQueuedQuadsIntoARenderTargetAtOnce) {
     EXPECT_TRUE(near(readCentre(), {10, 220, 30, 255}));
     target->end(renderer);
     auto pixels = target->readPixels();
-    EXPECT_TRUE(near(Color4B{pixels.at(32, 32)[0], pixels.at(32, 32)[1], pixels.at(32, 32)[2], pixels.at(32, 32)[3]},
-                     {10, 220, 30, 255}));
+    const uint8_t* p = pixels.at(32, 32);
+    EXPECT_TRUE(near({p[0], p[1], p[2], p[3]}, {10, 220, 30, 255}));
 }
 
 TEST(NativeHolds, GivingBackOneHoldKeepsTheNodeWhileItsParentHoldsIt) {

@@ -4,7 +4,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -35,8 +34,9 @@ protected:
         }
         return !s.isLoading();
     }
-    std::string png(const std::string& name, Color4B c, int w = 16, int h = 8) {
-        return dir_.write(name, bytesOf(encodePng(gfxtest::solid(w, h, c))));
+    // A 16 x 8 picture of one colour.
+    std::string png(const std::string& name, Color4B c) {
+        return dir_.write(name, bytesOf(encodePng(gfxtest::solid(16, 8, c))));
     }
     static std::string bytesOf(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
     gfxtest::TempDir dir_;
