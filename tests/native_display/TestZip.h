@@ -68,7 +68,7 @@ struct PkwareKeys {
         k2 = crcTable()[(k2 ^ (k1 >> 24)) & 0xff] ^ (k2 >> 8);
     }
     uint8_t encrypt(uint8_t plain) {
-        uint16_t t = static_cast<uint16_t>(k2 | 2);
+        uint32_t t = (k2 | 2) & 0xffff;
         uint8_t out = plain ^ static_cast<uint8_t>((t * (t ^ 1)) >> 8);
         update(plain);
         return out;
