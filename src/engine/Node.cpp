@@ -36,10 +36,15 @@ void Node::removeChild(Node* child, bool cleanup) {
     auto it = std::find_if(children_.begin(), children_.end(), [child](const Ptr& p) { return p.get() == child; });
     if (it == children_.end()) return;
     Ptr keep = *it;
+    const unsigned arrival = keep->arrival_;
     markDirty();
+    // A handler may remove the child itself or add it here or elsewhere again; then it is no longer
+    // this call's to clean up or take out.
+    auto moved = [&] { return keep->parent_ != this || keep->arrival_ != arrival; };
     if (keep->redraw_) keep->exitRecursive();
+    if (moved()) return;
     if (cleanup) keep->cleanupRecursive();
-    // The handlers above may have changed the list.
+    if (moved()) return;
     it = std::find(children_.begin(), children_.end(), keep);
     if (it != children_.end()) children_.erase(it);
     keep->parent_ = nullptr;
@@ -50,9 +55,11 @@ void Node::removeAllChildren(bool cleanup) {
     old.swap(children_);
     markDirty();
     for (auto& c : old) {
+        const unsigned arrival = c->arrival_;
+        auto moved = [&] { return c->parent_ != this || c->arrival_ != arrival; };
         if (c->redraw_) c->exitRecursive();
-        if (cleanup) c->cleanupRecursive();
-        c->parent_ = nullptr;
+        if (!moved() && cleanup) c->cleanupRecursive();
+        if (!moved()) c->parent_ = nullptr;
     }
 }
 

@@ -117,3 +117,48 @@ TEST(Node, AnchorAndIgnoredAnchorPlaceTheBox) {
     n->setIgnoreAnchorPointForPosition(true);
     EXPECT_EQ(n->boundingBox(), (Rect{{200, 100}, {100, 50}}));
 }
+
+// An exit handler that puts the leaving child somewhere again: the child belongs where it was put,
+// whether it left alone or with all its siblings, and whether it went elsewhere or came back.
+TEST(Node, AChildAddedAgainByItsExitHandlerStaysWhereItWasPut) {
+    struct Case {
+        const char* what;
+        bool all;       // removeAllChildren instead of removeChild
+        bool backHere;  // re-added to the same parent
+    };
+    for (const Case& c : {Case{"one, elsewhere", false, false}, Case{"all, elsewhere", true, false},
+                          Case{"one, back", false, true}, Case{"all, back", true, true}}) {
+        SCOPED_TRACE(c.what);
+        RedrawFlag flag;
+        auto scene = Node::create(), parent = Node::create(), other = Node::create(), child = Node::create();
+        scene->addChild(parent);
+        scene->addChild(other);
+        parent->addChild(child);
+        scene->enterScene(&flag);
+        Node* target = c.backHere ? parent.get() : other.get();
+        int cleanups = 0;
+        bool putBack = false;
+        child->addEventHandler("move", [&, target](Node& n, NodeEvent e) {
+            if (e == NodeEvent::Exit && !putBack) {
+                putBack = true;
+                target->addChild(n.shared_from_this());
+            }
+            if (e == NodeEvent::Cleanup) ++cleanups;
+        });
+        if (c.all) parent->removeAllChildren();
+        else parent->removeChild(child.get());
+
+        EXPECT_EQ(child->parent(), target);
+        ASSERT_EQ(target->children().size(), 1u);
+        EXPECT_EQ(target->children()[0], child);
+        EXPECT_TRUE(child->isRunning());
+        EXPECT_EQ(cleanups, 0);
+        if (!c.backHere) {
+            EXPECT_TRUE(parent->children().empty());
+        }
+        child->removeEventHandlers("move");
+        child->removeFromParent();
+        EXPECT_TRUE(target->children().empty());
+        EXPECT_EQ(child->parent(), nullptr);
+    }
+}
