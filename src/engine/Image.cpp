@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,12 +21,26 @@ bool looksLikePng(std::span<const uint8_t> b) {
 
 bool looksLikeJpeg(std::span<const uint8_t> b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff; }
 
-// The decoders fill a cut-off file with grey and call it a success, so check that the file is whole.
-bool isComplete(std::span<const uint8_t> b) {
-    if (looksLikePng(b)) {
-        static const uint8_t iend[8] = {'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
-        return b.size() >= 20 && std::search(b.end() - 20, b.end(), iend, iend + 8) != b.end();
+// The decoders fill a cut-off file with grey and call it a success, and libpng can loop for ever
+// over a damaged chunk, so a PNG must be whole chunk by chunk (lengths and CRCs) up to IEND, and a
+// JPEG must end with its end-of-image marker.
+bool pngChunksSound(std::span<const uint8_t> b) {
+    auto be32 = [&](size_t i) { return static_cast<uint32_t>(b[i]) << 24 | b[i + 1] << 16 | b[i + 2] << 8 | b[i + 3]; };
+    size_t i = 8;
+    while (i + 12 <= b.size()) {
+        uint32_t length = be32(i);
+        if (length > b.size() - i - 12) return false;
+        const uint8_t* type = b.data() + i + 4;
+        uLong crc = crc32(0L, type, static_cast<uInt>(length + 4));
+        if (crc != be32(i + 8 + length)) return false;
+        if (std::equal(type, type + 4, "IEND")) return true;
+        i += 12 + length;
     }
+    return false;
+}
+
+bool isComplete(std::span<const uint8_t> b) {
+    if (looksLikePng(b)) return pngChunksSound(b);
     if (looksLikeJpeg(b)) {
         // An end-of-image marker near the end (some writers pad after it).
         size_t from = b.size() > 64 ? b.size() - 64 : 0;
@@ -33,7 +48,7 @@ bool isComplete(std::span<const uint8_t> b) {
             if (b[i - 1] == 0xff && b[i] == 0xd9) return true;
         return false;
     }
-    return true;
+    return false;
 }
 
 // Width and height from the header, read before decoding so that a damaged header cannot ask the
@@ -47,10 +62,17 @@ std::optional<std::pair<uint32_t, uint32_t>> headerSize(std::span<const uint8_t>
     }
     if (!looksLikeJpeg(b)) return std::nullopt;
     for (size_t i = 2; i + 9 < b.size();) {
-        if (b[i] != 0xff) return std::nullopt;
+        if (b[i] != 0xff) {
+            ++i;  // the decoder skips stray bytes up to the next marker, and so does this walk
+            continue;
+        }
         uint8_t marker = b[i + 1];
         if (marker == 0xff) {
             ++i;
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {  // no length field
+            i += 2;
             continue;
         }
         bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
@@ -108,19 +130,37 @@ std::optional<Image> decodeImage(std::span<const uint8_t> bytes, std::string& er
         error = "no data";
         return std::nullopt;
     }
-    if (!isComplete(bytes)) {
-        error = "the file is cut off";
+    if (!looksLikePng(bytes) && !looksLikeJpeg(bytes)) {
+        error = "not a PNG or JPEG picture";
         return std::nullopt;
     }
-    if (auto size = headerSize(bytes); size && (size->first > kMaxImageSide || size->second > kMaxImageSide)) {
+    if (!isComplete(bytes)) {
+        error = "the file is cut off or damaged";
+        return std::nullopt;
+    }
+    auto size = headerSize(bytes);
+    if (!size) {
+        error = "the picture has no readable size";
+        return std::nullopt;
+    }
+    if (size->first > kMaxImageSide || size->second > kMaxImageSide) {
         error = "the picture is too large (" + std::to_string(size->first) + " x " + std::to_string(size->second) + ")";
         return std::nullopt;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* s = nullptr;
+    if (rw) {
+        s = looksLikePng(bytes) ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+        SDL_RWclose(rw);
+    }
     if (!s) {
         error = IMG_GetError();
         if (error.empty()) error = "not a picture";
+        return std::nullopt;
+    }
+    if (static_cast<uint32_t>(s->w) > kMaxImageSide || static_cast<uint32_t>(s->h) > kMaxImageSide) {
+        error = "the picture is too large (" + std::to_string(s->w) + " x " + std::to_string(s->h) + ")";
+        SDL_FreeSurface(s);
         return std::nullopt;
     }
     auto img = fromSurface(s, error);
