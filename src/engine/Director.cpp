@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/TextSystem.h"
 #include "engine/Window.h"
 
 namespace engine {
@@ -13,6 +14,11 @@ Director::Director(Window& window) : window_(window), renderer_(std::make_unique
 Director::~Director() {
     if (scene_) scene_->leaveScene(true);
     scene_.reset();
+}
+
+const std::shared_ptr<TextSystem>& Director::text() {
+    if (!text_) text_ = std::make_shared<TextSystem>();
+    return text_;
 }
 
 void Director::runScene(Node::Ptr scene) {

@@ -16,6 +16,7 @@ union SDL_Event;
 
 namespace engine {
 
+class TextSystem;
 class Window;
 
 class Director {
@@ -55,6 +56,8 @@ public:
     Window& window() { return window_; }
     Renderer& renderer() { return *renderer_; }
     TextureCache& textures() { return textures_; }
+    // The fonts and glyph atlas that every label shares; made on first use.
+    const std::shared_ptr<TextSystem>& text();
     ImageLoader& imageLoader() { return loader_; }
     ActionManager& actions() { return actions_; }
     uint64_t framesRun() const { return framesRun_; }
@@ -68,6 +71,7 @@ private:
     Window& window_;
     std::unique_ptr<Renderer> renderer_;
     TextureCache textures_;
+    std::shared_ptr<TextSystem> text_;
     ImageLoader loader_;
     ActionManager actions_;
     RedrawFlag redraw_;

@@ -10,7 +10,7 @@ namespace engine {
 class Texture;
 
 // What every label shares: the loaded fonts, the glyph atlas and the atlas's GL textures.
-// Made once by the application and handed to each label.
+// The director holds one (Director::text()) for every label to share.
 class TextSystem {
 public:
     explicit TextSystem(int atlasPageSize = GlyphAtlas::kDefaultPageSize);

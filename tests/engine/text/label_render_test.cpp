@@ -186,5 +186,20 @@ TEST_F(LabelRender, LabelsShareOneDrawCall) {
     EXPECT_EQ(text_->atlas().pages().size(), 1u);
 }
 
+TEST_F(LabelRender, TheDirectorsTextSystemServesEveryLabel) {
+    const std::shared_ptr<TextSystem>& shared = director_->text();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(director_->text().get(), shared.get());
+    text_ = shared;
+    for (int i = 0; i < 3; ++i) label("나눔 " + std::to_string(i), 24)->setPosition(10, 10 + 30 * i);
+    EXPECT_GT(where(frame(), ink).count, 100);
+    const std::size_t pages = shared->atlas().pages().size();
+    // Letters the atlas already holds are not rasterised again for a new label.
+    label("나눔 0", 24)->setPosition(10, 120);
+    frame();
+    EXPECT_EQ(shared->atlas().pages().size(), pages);
+    for (int p = 0; p < static_cast<int>(pages); ++p) EXPECT_TRUE(shared->atlas().takeDirty(p).empty());
+}
+
 }  // namespace
 }  // namespace engine
