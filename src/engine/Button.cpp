@@ -118,7 +118,11 @@ void Button::touchEnded(Vec2 world) {
     if (!tracking_) return;
     tracking_ = false;
     setHighlighted(false);
-    if (hitTest(world) && onPress_) onPress_(*this);
+    if (!hitTest(world) || !onPress_) return;
+    // The handler may remove the button and drop its last owner, this handler with it.
+    auto keep = weak_from_this().lock();
+    auto onPress = onPress_;
+    onPress(*this);
 }
 
 void Button::touchCancelled() {

@@ -67,11 +67,15 @@ void Slider::valueFromPoint(Vec2 world) {
     float v = min_ + fraction * (max_ - min_);
     if (v == value_) return;
     setValue(v);
-    if (onChange_) onChange_(*this, value_);
+    if (!onChange_) return;
+    auto onChange = onChange_;
+    onChange(*this, value_);
 }
 
 bool Slider::touchBegan(Vec2 world) {
     if (!enabled_ || !isVisible() || empty()) return false;
+    // The change handler may remove the slider and drop its last owner.
+    auto keep = weak_from_this().lock();
     // The thumb sticks out of the track, so it counts as well.
     Vec2 local = convertToNodeSpace(world);
     Size t = thumb_->contentSize(), s = contentSize();
@@ -89,6 +93,7 @@ void Slider::touchMoved(Vec2 world) {
 
 void Slider::touchEnded(Vec2 world) {
     if (!tracking_) return;
+    auto keep = weak_from_this().lock();
     valueFromPoint(world);
     tracking_ = false;
 }

@@ -77,8 +77,16 @@ void TextInput::setEnableIME(bool on) {
         buffer_.insert(buffer_.composition());
         buffer_.setComposition("");
         refresh();
-        if (onChange_ && buffer_.text() != before) onChange_(buffer_.text());
+        if (buffer_.text() != before) notify(onChange_);
     }
+}
+
+// Runs a copy of the callback: it may drop the field, and the callback with it.
+void TextInput::notify(const Callback& callback) {
+    if (!callback) return;
+    auto run = callback;
+    const std::string text = buffer_.text();
+    run(text);
 }
 
 template <class Event>
@@ -89,14 +97,14 @@ bool TextInput::edit(const Event& event) {
     case TextEditBuffer::Change::None:
         return false;
     case TextEditBuffer::Change::Return:
-        if (onReturn_) onReturn_(buffer_.text());
+        notify(onReturn_);
         return true;
     case TextEditBuffer::Change::Composition:
         refresh();
         return true;
     case TextEditBuffer::Change::Text:
         refresh();
-        if (onChange_) onChange_(buffer_.text());
+        notify(onChange_);
         return true;
     }
     return false;

@@ -58,6 +58,7 @@ protected:
 
 private:
     void refresh();
+    void notify(const Callback& callback);
     template <class Event>
     bool edit(const Event& event);
     void listen(bool on);

@@ -93,3 +93,44 @@ TEST_F(GfxTest, SliderShowsItsValueAndFollowsTheThumb) {
     EXPECT_TRUE(Slider::createFromFiles(director_->textures(), "/no/track.png", "/no/fill.png", "/no/thumb.png")->empty());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("/no/track.png"), std::string::npos);
 }
+
+// A handler that takes its own control off the screen, the control's last owner, and goes on using
+// what it captured: the control and the handler live until the handler returns.
+TEST_F(GfxTest, ControlsSurviveAHandlerThatRemovesThem) {
+    std::vector<std::string> log;
+    {
+        auto b = Button::create(ColorLayer::create({0, 0, 255}, 255, {40, 20}), nullptr);
+        b->setPosition(100, 90);
+        scene_->addChild(b);
+        std::string name = "button";
+        b->setOnPress([&log, name](Button& self) {
+            self.removeFromParent();
+            log.push_back(name + " pressed");
+        });
+        ASSERT_TRUE(b->touchBegan({100, 90}));
+        std::weak_ptr<Button> weak = b;
+        Button* held = b.get();  // as a touch listener holds it
+        b.reset();
+        held->touchEnded({100, 90});
+        EXPECT_TRUE(weak.expired());
+    }
+    {
+        auto s = Slider::create(tex(100, 10, {80, 80, 80, 255}), tex(100, 10, {0, 255, 0, 255}),
+                                tex(10, 20, {255, 0, 0, 255}));
+        s->setAnchorPoint({0, 0.5f});
+        s->setPosition(50, 100);
+        scene_->addChild(s);
+        std::string name = "slider";
+        s->setOnChange([&log, name](Slider& self, float) {
+            self.removeFromParent();
+            log.push_back(name + " moved");
+        });
+        std::weak_ptr<Slider> weak = s;
+        Slider* held = s.get();
+        s.reset();
+        EXPECT_TRUE(held->touchBegan({75, 100}));
+        EXPECT_TRUE(weak.expired());
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"button pressed", "slider moved"}));
+    EXPECT_TRUE(scene_->children().empty());
+}

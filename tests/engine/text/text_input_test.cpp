@@ -124,5 +124,29 @@ TEST_F(TextInputField, TakesTextFromTheInputDispatcherWhileFocused) {
     EXPECT_EQ(f->string(), "한");
 }
 
+// Return takes the field off the screen, its last owner, and the handler goes on with what it captured.
+TEST_F(TextInputField, SurvivesAReturnHandlerThatRemovesIt) {
+    InputDispatcher input;
+    std::weak_ptr<TextInput> weak;
+    {
+        auto f = field();
+        f->attachInput(&input);
+        f->setEnableIME(true);
+        weak = f;
+    }
+    input.dispatchText({false, "끝", 0, 0});
+    std::vector<std::string> log;
+    std::string tag = "entered ";
+    Node* scene = scene_.get();
+    weak.lock()->setOnReturn([&log, tag, scene](const std::string& text) {
+        scene->removeAllChildren();
+        log.push_back(tag + text);
+    });
+    input.dispatchKey({KeyCode::Return, true, false});
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(log, (std::vector<std::string>{"entered 끝"}));
+    EXPECT_FALSE(input.hasTextFocus());
+}
+
 }  // namespace
 }  // namespace engine
