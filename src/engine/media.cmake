@@ -1,8 +1,6 @@
 # Media area: scheduler, audio, video, input events, files, message box, browser.
-pkg_check_modules(KOVA_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(KOVA_SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 pkg_check_modules(KOVA_LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
-find_package(Threads REQUIRED)
 
 list(APPEND KOVA_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Scheduler.cpp
@@ -19,4 +17,4 @@ list(APPEND KOVA_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/VideoPlayback.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VideoPlayer.cpp
 )
-list(APPEND KOVA_ENGINE_LIBS PkgConfig::KOVA_SDL2 PkgConfig::KOVA_SDL2_MIXER PkgConfig::KOVA_LIBAV Threads::Threads)
+list(APPEND KOVA_ENGINE_LIBS PkgConfig::KOVA_SDL2_MIXER PkgConfig::KOVA_LIBAV)

@@ -1,7 +1,6 @@
 # Text area: fonts, glyph atlas, text layout, labels and text input.
 pkg_check_modules(KOVA_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(KOVA_FONTCONFIG IMPORTED_TARGET fontconfig)
-pkg_check_modules(KOVA_TEXT_SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
 list(APPEND KOVA_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Utf8.cpp
@@ -15,7 +14,7 @@ list(APPEND KOVA_ENGINE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextInput.cpp
 )
-list(APPEND KOVA_ENGINE_LIBS PkgConfig::KOVA_FREETYPE PkgConfig::KOVA_TEXT_SDL2)
+list(APPEND KOVA_ENGINE_LIBS PkgConfig::KOVA_FREETYPE)
 if(KOVA_FONTCONFIG_FOUND)
   set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/FontResolver.cpp PROPERTIES COMPILE_DEFINITIONS KOVA_HAVE_FONTCONFIG)
   list(APPEND KOVA_ENGINE_LIBS PkgConfig::KOVA_FONTCONFIG)
