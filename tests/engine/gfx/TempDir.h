@@ -1,31 +1,14 @@
 #pragma once
-// A fresh folder for the files a test writes, removed afterwards.
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
+// The engine tests' temporary folder under the name and calls that other test programs know.
+#include "engine/media/TempFolder.h"
 
 namespace gfxtest {
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("kova_gfx_" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+struct TempDir : testing_support::TempFolder {
+    std::string file(const std::string& name) const { return path(name); }
     std::string write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-        return file(name);
+        return testing_support::writeText(path(name), bytes);
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace gfxtest

@@ -1,6 +1,6 @@
 // Pictures from files, bytes and the background loader; damaged files give an empty sprite and a message.
 #include "GfxFixture.h"
-#include "TempDir.h"
+#include "engine/media/TempFolder.h"
 
 #include <SDL.h>
 
@@ -12,6 +12,8 @@
 
 using namespace engine;
 using namespace gfxtest;
+using testing_support::TempFolder;
+using testing_support::writeText;
 
 namespace {
 
@@ -92,8 +94,8 @@ TEST_F(GfxTest, DamagedPicturesGiveAnEmptySpriteAndAMessage) {
 }
 
 TEST_F(GfxTest, FileSpritesShareTheCachedTexture) {
-    TempDir dir;
-    std::string path = dir.write("c.png", asText(encodePng(checker())));
+    TempFolder dir;
+    std::string path = writeText(dir.path("c.png"), asText(encodePng(checker())));
     TextureCache& cache = director_->textures();
     auto a = Sprite::createFromFile(cache, path);
     auto b = Sprite::createFromFile(cache, path);
@@ -113,15 +115,15 @@ TEST_F(GfxTest, FileSpritesShareTheCachedTexture) {
     EXPECT_FALSE(c->empty());  // the sprite keeps its texture
 
     testing::internal::CaptureStderr();
-    auto missing = Sprite::createFromFile(cache, dir.file("nothing.png"));
+    auto missing = Sprite::createFromFile(cache, dir.path("nothing.png"));
     std::string msg = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(missing->empty());
     EXPECT_NE(msg.find("nothing.png"), std::string::npos);
 }
 
 TEST_F(GfxTest, BackgroundSpriteExistsAtOnceAndTakesItsTextureLater) {
-    TempDir dir;
-    std::string path = dir.write("async.png", asText(encodePng(solid(30, 20, {0, 255, 0, 255}))));
+    TempFolder dir;
+    std::string path = writeText(dir.path("async.png"), asText(encodePng(solid(30, 20, {0, 255, 0, 255}))));
     auto& d = *director_;
     auto sized = Sprite::createAsync(d.textures(), d.imageLoader(), path, Size{60, 40});
     auto unsized = Sprite::createAsync(d.textures(), d.imageLoader(), path);

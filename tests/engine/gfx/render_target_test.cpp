@@ -1,6 +1,6 @@
 // Render targets drawn into, read back and saved as PNG; shader programs with uniforms.
 #include "GfxFixture.h"
-#include "TempDir.h"
+#include "engine/media/TempFolder.h"
 
 #include "engine/ColorLayer.h"
 #include "engine/Program.h"
@@ -10,6 +10,8 @@
 
 using namespace engine;
 using namespace gfxtest;
+using testing_support::TempFolder;
+using testing_support::writeText;
 
 namespace {
 
@@ -48,7 +50,7 @@ void addRedSprite(Node& scene, std::shared_ptr<ProgramState> state) {
 }  // namespace
 
 TEST_F(GfxTest, RenderTargetSavesWhatWasDrawnAsPng) {
-    TempDir dir;
+    TempFolder dir;
     auto rt = RenderTarget::create(64, 32);
     ASSERT_NE(rt, nullptr);
     auto root = Node::create();
@@ -63,8 +65,8 @@ TEST_F(GfxTest, RenderTargetSavesWhatWasDrawnAsPng) {
     rt->end(r);
 
     std::string error;
-    ASSERT_TRUE(rt->savePng(dir.file("shot.png"), error)) << error;
-    auto img = loadImageFile(dir.file("shot.png"), error);
+    ASSERT_TRUE(rt->savePng(dir.path("shot.png"), error)) << error;
+    auto img = loadImageFile(dir.path("shot.png"), error);
     ASSERT_TRUE(img) << error;
     ASSERT_EQ(img->width, 64);
     ASSERT_EQ(img->height, 32);
@@ -92,8 +94,8 @@ TEST_F(GfxTest, RenderTextureNodeShowsItsPictureUpright) {
 }
 
 TEST_F(GfxTest, ShaderWritesAFloatUniformAsGrey) {
-    TempDir dir;
-    auto program = Program::fromFiles(dir.write("grey.vsh", kVertex), dir.write("grey.fsh", kGrey));
+    TempFolder dir;
+    auto program = Program::fromFiles(writeText(dir.path("grey.vsh"), kVertex), writeText(dir.path("grey.fsh"), kGrey));
     ASSERT_NE(program, nullptr);
     auto state = std::make_shared<ProgramState>(program);
     state->setFloat("u_grey", 0.5f);
@@ -115,15 +117,16 @@ TEST_F(GfxTest, ShaderSamplesATextureUniform) {
 }
 
 TEST_F(GfxTest, ShaderThatFailsPrintsTheLogAndTheNodeDrawsPlain) {
-    TempDir dir;
+    TempFolder dir;
     testing::internal::CaptureStderr();
-    auto program = Program::fromFiles(dir.write("bad.vsh", kVertex), dir.write("bad.fsh", "void main() { oops; }"));
+    auto program =
+        Program::fromFiles(writeText(dir.path("bad.vsh"), kVertex), writeText(dir.path("bad.fsh"), "void main() { oops; }"));
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(program, nullptr);
     EXPECT_NE(log.find("bad.fsh"), std::string::npos) << log;
     EXPECT_NE(log.find("does not compile"), std::string::npos) << log;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Program::fromFiles(dir.file("missing.vsh"), dir.file("missing.fsh")), nullptr);
+    EXPECT_EQ(Program::fromFiles(dir.path("missing.vsh"), dir.path("missing.fsh")), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("missing.vsh"), std::string::npos);
 
     auto state = std::make_shared<ProgramState>(program);

@@ -12,6 +12,7 @@
 #include "engine/FontLibrary.h"
 #include "engine/GlyphAtlas.h"
 #include "engine/TextLayout.h"
+#include "engine/media/TempFolder.h"
 
 namespace engine {
 namespace {
@@ -20,17 +21,8 @@ namespace fs = std::filesystem;
 
 class FontFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("kova_font_test_" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::string write(const std::string& name, const std::vector<unsigned char>& bytes) {
-        const fs::path path = folder_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
-        return path.string();
+        return testing_support::writeText(folder_.path(name), std::string(bytes.begin(), bytes.end()));
     }
 
     static std::vector<unsigned char> read(const std::string& path) {
@@ -38,7 +30,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path folder_;
+    testing_support::TempFolder folder_;
 };
 
 TEST_F(FontFiles, LoadsByPathAndBySystemName) {
@@ -121,9 +113,9 @@ TEST_F(FontFiles, BadFontsFallBackToTheDefault) {
     std::string error;
     EXPECT_NE(Font::fromBytes(freetype, good, "good", error), nullptr) << error;
     FT_Done_FreeType(freetype);
-    EXPECT_EQ(fonts.font((folder_ / "missing.ttf").string()), fonts.defaultFont());
+    EXPECT_EQ(fonts.font(folder_.path("missing.ttf")), fonts.defaultFont());
     EXPECT_EQ(fonts.font("missing.ttf"), fonts.defaultFont());
-    EXPECT_FALSE(fonts.usable((folder_ / "missing.ttf").string()));
+    EXPECT_FALSE(fonts.usable(folder_.path("missing.ttf")));
     EXPECT_FALSE(fonts.usable(write("empty3.ttf", {})));
 }
 
