@@ -44,6 +44,7 @@ public:
     // Gives up the focus if id still holds it.
     void releaseTextFocus(ListenerId id);
     bool hasTextFocus() const { return focusId_ != 0; }
+    bool holdsTextFocus(ListenerId id) const { return id != 0 && id == focusId_; }
 
     void dispatchTouches(TouchPhase phase, const std::vector<Touch>& touches);
     void dispatchKey(const KeyEvent& event);

@@ -16,8 +16,9 @@ TextInput::TextInput(std::shared_ptr<TextSystem> text, std::string placeholder, 
 
 TextInput::~TextInput() {
     if (!focused_) return;
+    const bool holder = !input_ || input_->holdsTextFocus(focusId_);
     listen(false);
-    SDL_StopTextInput();
+    if (holder) SDL_StopTextInput();
 }
 
 void TextInput::attachInput(InputDispatcher* input) {
@@ -30,7 +31,10 @@ void TextInput::listen(bool on) {
     if (!input_) return;
     if (on) {
         focusId_ = input_->setTextFocus([this](const TextEvent& e) { handleEvent(e); });
-        keyId_ = input_->addKeyListener([this](const KeyEvent& e) { handleEvent(e); });
+        // Keys only while the text focus is this field's: a field focused later takes them.
+        keyId_ = input_->addKeyListener([this](const KeyEvent& e) {
+            if (input_->holdsTextFocus(focusId_)) handleEvent(e);
+        });
         return;
     }
     input_->releaseTextFocus(focusId_);
@@ -65,13 +69,15 @@ void TextInput::setPasswordMode(bool on) {
 
 void TextInput::setEnableIME(bool on) {
     if (on == focused_) return;
+    // Another field may hold the system's text entry by now.
+    const bool holder = !input_ || input_->holdsTextFocus(focusId_);
     focused_ = on;
     listen(on);
     if (on) {
         SDL_StartTextInput();
         return;
     }
-    SDL_StopTextInput();
+    if (holder) SDL_StopTextInput();
     if (!buffer_.composition().empty()) {
         const std::string before = buffer_.text();
         buffer_.insert(buffer_.composition());

@@ -124,6 +124,30 @@ TEST_F(TextInputField, TakesTextFromTheInputDispatcherWhileFocused) {
     EXPECT_EQ(f->string(), "한");
 }
 
+// A second field that takes the focus takes the keys and the system's text entry with it.
+TEST_F(TextInputField, AFieldFocusedLaterTakesTheKeys) {
+    InputDispatcher input;
+    auto first = field(), second = field();
+    for (auto& f : {first, second}) f->attachInput(&input);
+    first->setString("ab");
+    second->setString("cd");
+    first->setEnableIME(true);
+    second->setEnableIME(true);
+    input.dispatchText({false, "x", 0, 0});
+    input.dispatchKey({KeyCode::Backspace, true, false});
+    input.dispatchKey({KeyCode::Backspace, true, false});
+    EXPECT_EQ(first->string(), "ab");
+    EXPECT_EQ(second->string(), "c");
+    // The first field leaving does not end the second's text entry.
+    first->removeFromParent();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    EXPECT_TRUE(input.hasTextFocus());
+    input.dispatchText({false, "e", 0, 0});
+    EXPECT_EQ(second->string(), "ce");
+    second->setEnableIME(false);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+}
+
 // Return takes the field off the screen, its last owner, and the handler goes on with what it captured.
 TEST_F(TextInputField, SurvivesAReturnHandlerThatRemovesIt) {
     InputDispatcher input;
