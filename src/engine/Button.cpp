@@ -102,9 +102,7 @@ void Button::setHighlighted(bool on) {
 }
 
 bool Button::touchBegan(Vec2 world) {
-    if (!enabled_ || !isVisible() || !hitTest(world)) return false;
-    for (Node* p = parent(); p; p = p->parent())
-        if (!p->isVisible()) return false;
+    if (!enabled_ || !isShown() || !hitTest(world)) return false;
     tracking_ = true;
     setHighlighted(true);
     return true;

@@ -186,9 +186,15 @@ Mat4 Node::nodeToWorldTransform() const {
     return t;
 }
 
+bool Node::isShown() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return nodeToWorldTransform().isInvertibleAffine();
+}
+
 bool Node::hitTest(Vec2 world) const {
     Mat4 t = nodeToWorldTransform();
-    if (t.m[0] * t.m[5] - t.m[1] * t.m[4] == 0) return false;
+    if (!t.isInvertibleAffine()) return false;
     Vec2 local = t.inverseAffine().apply(world);
     return local.x >= 0 && local.y >= 0 && local.x <= size_.width && local.y <= size_.height;
 }

@@ -75,6 +75,8 @@ public:
     float rotation() const { return rotation_; }
     void setVisible(bool v);
     bool isVisible() const { return visible_; }
+    // Visible with every ancestor, and not flattened by a zero scale: what can be seen and touched.
+    bool isShown() const;
 
     // Colour and opacity; with cascading on (the default) they multiply into the children's.
     virtual void setColor(Color3B c);

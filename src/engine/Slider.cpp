@@ -73,7 +73,7 @@ void Slider::valueFromPoint(Vec2 world) {
 }
 
 bool Slider::touchBegan(Vec2 world) {
-    if (!enabled_ || !isVisible() || empty()) return false;
+    if (!enabled_ || !isShown() || empty()) return false;
     // The change handler may remove the slider and drop its last owner.
     auto keep = weak_from_this().lock();
     // The thumb sticks out of the track, so it counts as well.

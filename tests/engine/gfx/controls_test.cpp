@@ -134,3 +134,43 @@ TEST_F(GfxTest, ControlsSurviveAHandlerThatRemovesThem) {
     EXPECT_EQ(log, (std::vector<std::string>{"button pressed", "slider moved"}));
     EXPECT_TRUE(scene_->children().empty());
 }
+
+// A slider that cannot be seen takes no touch: not under a hidden parent, not flattened to nothing
+// by a zero scale (where every point of the screen would map onto its track).
+TEST_F(GfxTest, HiddenOrFlattenedControlsTakeNoTouch) {
+    struct Case {
+        const char* what;
+        std::function<void(Node& parent, Node& control)> hide;
+    };
+    const Case cases[] = {
+        {"hidden parent", [](Node& parent, Node&) { parent.setVisible(false); }},
+        {"zero scale", [](Node&, Node& control) { control.setScale(0); }},
+        {"parent with zero height", [](Node& parent, Node&) { parent.setScaleY(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parent = Node::create();
+        scene_->addChild(parent);
+        auto s = Slider::create(tex(100, 10, {80, 80, 80, 255}), tex(100, 10, {0, 255, 0, 255}),
+                                tex(10, 20, {255, 0, 0, 255}));
+        s->setAnchorPoint({0, 0.5f});
+        s->setPosition(50, 100);
+        s->setValue(40);
+        parent->addChild(s);
+        auto b = Button::create(ColorLayer::create({0, 0, 255}, 255, {40, 20}), nullptr);
+        b->setPosition(200, 100);
+        parent->addChild(b);
+        ASSERT_TRUE(s->touchBegan({75, 100}));
+        s->touchEnded({75, 100});
+        ASSERT_TRUE(b->touchBegan({200, 100}));
+        b->touchCancelled();
+
+        c.hide(*parent, *s);
+        c.hide(*parent, *b);
+        EXPECT_FALSE(s->touchBegan({300, 20}));
+        EXPECT_FALSE(s->touchBegan({75, 100}));
+        EXPECT_FLOAT_EQ(s->value(), 25);
+        EXPECT_FALSE(b->touchBegan({200, 100}));
+        scene_->removeAllChildren();
+    }
+}
