@@ -23,7 +23,7 @@ class SoundQueue;
 // stalled frame. A file that cannot be opened prints why; such a playback has size 0 and never plays.
 class VideoPlayback {
 public:
-    // The size is known when this returns. audio may be null (no sound).
+    // The size is known when this returns. audio may be null (no sound); else it must outlive this.
     VideoPlayback(std::string path, AudioEngine* audio);
     ~VideoPlayback();
     VideoPlayback(const VideoPlayback&) = delete;

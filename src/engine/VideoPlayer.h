@@ -1,7 +1,7 @@
 #pragma once
 // A node that shows a video: its content size is the video's, anchored at its centre, and it draws
 // the frame on show from one texture that each new frame replaces. It ticks on the scheduler it was
-// made with (which must outlive it) while it exists. A video that cannot be opened prints why and
+// made with while it exists; that scheduler and the audio engine, when given, must outlive it. A video that cannot be opened prints why and
 // gives a node of size 0 that draws nothing.
 #include <functional>
 #include <memory>
