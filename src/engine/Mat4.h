@@ -19,7 +19,6 @@ struct Mat4 {
     Mat4 operator*(const Mat4& o) const;
     Vec2 apply(Vec2 p) const { return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]}; }
     // Inverse of the 2D affine part; a singular matrix (a zero scale) gives all zeros.
-    // All zeros when the 2D part cannot be inverted (a zero scale).
     Mat4 inverseAffine() const;
     bool isInvertibleAffine() const { return m[0] * m[5] - m[1] * m[4] != 0; }
 };
