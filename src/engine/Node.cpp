@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/Action.h"
 #include "engine/Program.h"
@@ -20,7 +21,13 @@ void Node::addChild(Ptr child) {
 }
 
 void Node::addChild(Ptr child, int localZ) {
-    if (!child || child.get() == this) return;
+    if (!child) return;
+    // A node under itself would make every walk of the tree endless.
+    for (const Node* n = this; n; n = n->parent_)
+        if (n == child.get()) {
+            std::fprintf(stderr, "node: a node cannot be added under itself or its own children\n");
+            return;
+        }
     if (child->parent_) child->removeFromParent(false);
     child->parent_ = this;
     child->localZ_ = localZ;

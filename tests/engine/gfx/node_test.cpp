@@ -162,3 +162,24 @@ TEST(Node, AChildAddedAgainByItsExitHandlerStaysWhereItWasPut) {
         EXPECT_EQ(child->parent(), nullptr);
     }
 }
+
+// A node put under itself or one of its own descendants is refused, and the tree stays as it was.
+TEST(Node, ANodeCannotGoUnderItsOwnChildren) {
+    auto top = Node::create(), middle = Node::create(), bottom = Node::create();
+    top->addChild(middle);
+    middle->addChild(bottom);
+    testing::internal::CaptureStderr();
+    bottom->addChild(top);
+    middle->addChild(top);
+    bottom->addChild(bottom);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("cannot be added under itself"), std::string::npos);
+    EXPECT_EQ(top->parent(), nullptr);
+    EXPECT_EQ(middle->parent(), top.get());
+    EXPECT_EQ(bottom->parent(), middle.get());
+    EXPECT_TRUE(bottom->children().empty());
+    ASSERT_EQ(middle->children().size(), 1u);
+    bottom->setPosition(5, 7);
+    middle->setPosition(10, 0);
+    EXPECT_EQ(bottom->convertToWorldSpace({0, 0}), (Vec2{15, 7}));
+}
