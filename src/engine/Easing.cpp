@@ -1,5 +1,6 @@
 #include "engine/Easing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -74,9 +75,14 @@ float easeValue(Ease curve, float t, float rate) {
     case Ease::ElasticIn: return elasticIn(t);
     case Ease::ElasticOut: return elasticOut(t);
     case Ease::ElasticInOut: return elasticInOut(t);
-    case Ease::In: return std::pow(t, rate);
-    case Ease::Out: return std::pow(t, 1 / rate);
+    case Ease::In:
+    case Ease::Out:
     case Ease::InOut:
+        // An overshooting outer curve can hand in t outside 0..1, where a power has no real value.
+        if (!(t > 0)) return std::min(t, 0.0f);
+        if (t >= 1) return t;
+        if (curve == Ease::In) return std::pow(t, rate);
+        if (curve == Ease::Out) return std::pow(t, 1 / rate);
         if (t < 0.5f) return 0.5f * std::pow(2 * t, rate);
         return 1 - 0.5f * std::pow(2 - 2 * t, rate);
     }
@@ -84,15 +90,19 @@ float easeValue(Ease curve, float t, float rate) {
 }
 
 EaseAction::EaseAction(Ease curve, ActionPtr inner, float rate)
-    : Action(inner->duration()), curve_(curve), inner_(std::move(inner)), rate_(rate) {}
+    : Action(inner ? inner->duration() : 0), curve_(curve), inner_(std::move(inner)), rate_(rate) {}
 
 void EaseAction::start(Node& target) {
     Action::start(target);
-    inner_->start(target);
+    if (inner_) inner_->start(target);
 }
 
-void EaseAction::update(float t) { inner_->update(easeValue(curve_, t, rate_)); }
+void EaseAction::update(float t) {
+    if (inner_) inner_->update(easeValue(curve_, t, rate_));
+}
 
-void EaseAction::stop() { inner_->stop(); }
+void EaseAction::stop() {
+    if (inner_) inner_->stop();
+}
 
 }  // namespace engine

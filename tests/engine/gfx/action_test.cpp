@@ -188,3 +188,28 @@ TEST(Actions, OvershootingEaseOnASequenceEndsExactly) {
         EXPECT_NEAR(n->position().x, 5, 0.01f) << int(e);
     }
 }
+
+// A power curve under an overshooting one is handed t below 0 and above 1: the node stays on
+// screen (no NaN position) and ends where it should. An ease without an inner action does nothing.
+TEST(Actions, PowerCurvesUnderAnOvershootingCurveStayFinite) {
+    for (Ease outer : {Ease::BackIn, Ease::BackOut, Ease::ElasticInOut}) {
+        for (Ease inner : {Ease::In, Ease::Out, Ease::InOut}) {
+            auto n = Node::create();
+            n->setPosition(0, 0);
+            n->runAction(std::make_unique<EaseAction>(
+                outer, std::make_unique<EaseAction>(inner, std::make_unique<MoveBy>(1, Vec2{100, 0}), 0.5f)));
+            n->stepActions(0);
+            bool finite = true;
+            for (int i = 0; i < 66; ++i) {
+                n->stepActions(1.0f / 60);
+                finite = finite && std::isfinite(n->position().x);
+            }
+            EXPECT_TRUE(finite) << int(outer) << " over " << int(inner);
+            EXPECT_NEAR(n->position().x, 100, 0.01f) << int(outer) << " over " << int(inner);
+        }
+    }
+    auto n = Node::create();
+    n->runAction(std::make_unique<EaseAction>(Ease::SineIn, nullptr));
+    advance(*n, 0.1f);
+    EXPECT_EQ(n->numberOfRunningActions(), 0);
+}
