@@ -9,6 +9,8 @@
 
 using native::FILE_LoadString;
 using native::FILE_SaveString;
+using testing_support::FileSizeLimit;
+using testing_support::TempFolder;
 
 namespace {
 
@@ -50,7 +52,7 @@ TEST(StringFile, UnreadablePathsGiveNothing) {
     TempFolder dir;
     EXPECT_EQ(FILE_LoadString(dir.file("missing")), std::nullopt);
     EXPECT_EQ(FILE_LoadString(dir.file("no/such/folder/f")), std::nullopt);
-    EXPECT_EQ(FILE_LoadString(dir.path.string()), std::nullopt);  // a folder
+    EXPECT_EQ(FILE_LoadString(dir.path()), std::nullopt);  // a folder
 }
 
 TEST(StringFile, FailedWriteKeepsOldContentAndLeavesNoTemporaryFile) {
@@ -71,7 +73,7 @@ TEST(StringFile, MissingFolderOrFolderInTheWayIsReported) {
     TempFolder dir;
     EXPECT_TRUE(FILE_SaveString(dir.file("gone/f"), "x").has_value());
 
-    std::filesystem::create_directories(dir.path / "busy" / "inner");
+    std::filesystem::create_directories(dir.root() / "busy" / "inner");
     EXPECT_TRUE(FILE_SaveString(dir.file("busy"), "x").has_value());
     EXPECT_EQ(dir.names(), std::vector<std::string>{"busy"});
 }

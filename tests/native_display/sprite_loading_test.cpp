@@ -10,7 +10,7 @@
 #include "TestZip.h"
 #include "engine/Sprite.h"
 #include "engine/gfx/GfxFixture.h"
-#include "engine/gfx/TempDir.h"
+#include "TempFolder.h"
 #include "native/NativeSprites.h"
 #include "native/ZipEntry.h"
 
@@ -39,7 +39,7 @@ protected:
         return dir_.write(name, bytesOf(encodePng(gfxtest::solid(16, 8, c))));
     }
     static std::string bytesOf(const std::vector<uint8_t>& b) { return {b.begin(), b.end()}; }
-    gfxtest::TempDir dir_;
+    testing_support::TempFolder dir_;
 };
 
 }  // namespace

@@ -5,12 +5,14 @@
 
 #include "VmFixture.h"
 #include "native/StringFile.h"
-#include "native/TempFolder.h"
+#include "TempFolder.h"
 #include "vm/Machine.h"
 #include "vm/PersistentVariables.h"
 
 using nlohmann::json;
 using vm::Value;
+using testing_support::FileSizeLimit;
+using testing_support::TempFolder;
 
 namespace {
 
@@ -41,7 +43,7 @@ struct PersistentFiles : ::testing::Test {
     void writeFile(const std::string& path, const std::string& text) {
         ASSERT_EQ(native::FILE_SaveString(path, text), std::nullopt);
     }
-    std::unique_ptr<Session> start() { return std::make_unique<Session>(dir.path.string()); }
+    std::unique_ptr<Session> start() { return std::make_unique<Session>(dir.path()); }
     // The file as strict JSON (invalid UTF-8 makes this fail).
     json fileJson(const std::string& path) {
         auto text = native::FILE_LoadString(path);
@@ -254,14 +256,14 @@ TEST_F(PersistentFiles, FailedFlushKeepsTheOldFileAndTriesAgain) {
 
 TEST_F(PersistentFiles, RemovedFolderIsReportedAndRecoveredFrom) {
     auto s = start();
-    std::filesystem::remove_all(dir.path);
+    std::filesystem::remove_all(dir.root());
     s->vm.assign("$a", 1);
     s->pv.VarFlush();
     EXPECT_TRUE(s->printedLine("not saved"));
     EXPECT_TRUE(s->pv.dirty());
     EXPECT_TRUE(s->pv.SettingSave("fullscreen", true).has_value());
 
-    std::filesystem::create_directories(dir.path);
+    std::filesystem::create_directories(dir.root());
     s->pv.VarFlush();
     EXPECT_EQ(fileJson(userDefault), json({{"$a", 1}}));
 }

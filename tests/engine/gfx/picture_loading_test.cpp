@@ -1,6 +1,6 @@
 // Pictures from files, bytes and the background loader; damaged files give an empty sprite and a message.
 #include "GfxFixture.h"
-#include "engine/media/TempFolder.h"
+#include "TempFolder.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
 // Render targets drawn into, read back and saved as PNG; shader programs with uniforms.
 #include "GfxFixture.h"
-#include "engine/media/TempFolder.h"
+#include "TempFolder.h"
 
 #include "engine/ColorLayer.h"
 #include "engine/Program.h"

@@ -19,7 +19,7 @@
 #include "engine/VideoPlayer.h"
 #include "engine/Window.h"
 #include "engine/gfx/GfxFixture.h"
-#include "engine/gfx/TempDir.h"
+#include "TempFolder.h"
 #include "engine/media/TestClip.h"
 #include "engine/media/TestMedia.h"
 
@@ -52,7 +52,7 @@ std::vector<Color4B> readScreen() {
 
 TEST(EngineIntegration, OneSceneDrawsSpriteLabelShaderAndVideoWhileASoundPlays) {
     testing_support::useDummyAudioUnlessSet();
-    gfxtest::TempDir dir;
+    testing_support::TempFolder dir;
     std::ofstream(dir.file("grey.vsh")) << kVertex;
     std::ofstream(dir.file("grey.fsh")) << kGrey;
     auto png = encodePng(gfxtest::solid(40, 40, {200, 40, 160, 255}));

@@ -12,7 +12,7 @@
 #include "engine/FontLibrary.h"
 #include "engine/GlyphAtlas.h"
 #include "engine/TextLayout.h"
-#include "engine/media/TempFolder.h"
+#include "TempFolder.h"
 
 namespace engine {
 namespace {
