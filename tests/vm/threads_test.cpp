@@ -77,7 +77,8 @@ TEST_F(VmFixture, ResumingTheExecutingThreadOnlySetsItsRunningFlag) {
 TEST_F(VmFixture, StaleThreadRefDoesNotResumeANewerThread) {
     module("w", "body\n  call 멈춤\n  call 로그(v=\"woke\")\nend\n");
     vm.call("w");
-    vm::ThreadRef old = vm.currentRef();
+    vm::ThreadRef old = vm.refOf(1);  // what a holder of index 1 keeps
+    EXPECT_EQ(old.serial, vm.currentRef().serial);
     vm.resume(1);  // ends; entry 1 is free again
     vm.vars().set("log", Value());
     vm.call("w");  // a newer thread at index 1
