@@ -186,10 +186,11 @@ void Sequence::start(Node& target) {
     Action::start(target);
     begun_.assign(actions_.size(), false);
     current_ = -1;
+    stopped_ = false;
 }
 
 void Sequence::update(float t) {
-    if (actions_.empty() || !target_) return;
+    if (actions_.empty() || !target_ || stopped_) return;
     const int n = static_cast<int>(actions_.size());
     float at = t * duration_;
     int found = 0;
@@ -202,6 +203,7 @@ void Sequence::update(float t) {
             begun_[i] = true;
         }
         actions_[i]->update(1);
+        if (stopped_) return;  // the action stopped its node's actions
     }
     // Going back (an overshooting curve): wind the later actions back to their start.
     for (int i = current_; i > found; --i)
@@ -220,6 +222,7 @@ void Sequence::update(float t) {
 }
 
 void Sequence::stop() {
+    stopped_ = true;
     for (size_t i = 0; i < actions_.size(); ++i)
         if (begun_[i]) actions_[i]->stop();
 }
@@ -228,13 +231,14 @@ RepeatForever::RepeatForever(ActionPtr inner) : Action(inner ? inner->duration()
 
 void RepeatForever::start(Node& target) {
     Action::start(target);
+    stopped_ = false;
     if (inner_) inner_->start(target);
 }
 
 void RepeatForever::step(float dt) {
-    if (!inner_ || !target_) return;
+    if (!inner_ || !target_ || stopped_) return;
     inner_->step(dt);
-    if (inner_->isDone() && inner_->duration() > 0) {
+    if (!stopped_ && inner_->isDone() && inner_->duration() > 0) {
         float extra = inner_->elapsed() - inner_->duration();
         inner_->stop();
         inner_->start(*target_);
@@ -244,6 +248,7 @@ void RepeatForever::step(float dt) {
 }
 
 void RepeatForever::stop() {
+    stopped_ = true;
     if (inner_) inner_->stop();
 }
 

@@ -181,6 +181,7 @@ private:
     std::vector<float> ends_;
     std::vector<bool> begun_;
     int current_ = -1;
+    bool stopped_ = false;
 };
 
 class RepeatForever : public Action {
@@ -194,6 +195,7 @@ public:
 
 private:
     ActionPtr inner_;
+    bool stopped_ = false;
 };
 
 // Builds a Spawn or Sequence from a list of actions written in place.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/Action.h"
 #include "engine/Easing.h"
@@ -212,4 +213,31 @@ TEST(Actions, PowerCurvesUnderAnOvershootingCurveStayFinite) {
     n->runAction(std::make_unique<EaseAction>(Ease::SineIn, nullptr));
     advance(*n, 0.1f);
     EXPECT_EQ(n->numberOfRunningActions(), 0);
+}
+
+TEST(Actions, SequenceDoesNothingMoreAfterItsNodeStopsAllActions) {
+    // A step of one second passes over the call and into what follows it.
+    const auto build = [](Node*& node, int& after) {
+        return make<Sequence>(std::make_unique<DelayTime>(0.1f), std::make_unique<CallFunc>([&node] { node->stopAllActions(); }),
+                              std::make_unique<MoveBy>(0.5f, Vec2{10, 0}), std::make_unique<CallFunc>([&after] { ++after; }));
+    };
+    const std::function<ActionPtr(ActionPtr)> wrappers[] = {
+        [](ActionPtr a) { return a; },
+        [](ActionPtr a) { return std::make_unique<RepeatForever>(std::move(a)); },
+        [](ActionPtr a) { return make<Sequence>(std::move(a), std::make_unique<ScaleTo>(0, 3, 3)); },
+        [](ActionPtr a) { return make<Spawn>(std::move(a)); },
+    };
+    int which = 0;
+    for (const auto& wrap : wrappers) {
+        Node* node = nullptr;
+        int after = 0;
+        auto n = running(wrap(build(node, after)));
+        node = n.get();
+        n->stepActions(1.0f);
+        EXPECT_EQ(n->position().x, 0) << which;
+        EXPECT_EQ(n->scaleX(), 1) << which;
+        EXPECT_EQ(after, 0) << which;
+        EXPECT_EQ(n->numberOfRunningActions(), 0) << which;
+        ++which;
+    }
 }
