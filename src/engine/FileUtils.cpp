@@ -1,6 +1,7 @@
 #include "engine/FileUtils.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,7 +124,8 @@ bool FileUtils::writeFile(const std::string& path, std::string_view data) {
         std::fprintf(stderr, "FileUtils: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    // mkstemp makes the file private; the player's files are readable by all, as the native writer makes them.
+    bool ok = writeAll(fd, data) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     int savedErrno = errno;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {

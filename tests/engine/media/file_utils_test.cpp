@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -106,6 +107,17 @@ TEST(FileUtils, WriteReplacesWholeAndLeavesNoTemporaryFile) {
     ASSERT_TRUE(FileUtils::writeFile(path, ""));
     EXPECT_EQ(FileUtils::readFile(path), "");
     EXPECT_EQ(entriesIn(tmp.path()), 1u);
+}
+
+TEST(FileUtils, WrittenFileHasTheModeOfTheNativeWriter) {
+    TempFolder tmp;
+    for (const std::string name : {"new.json", "replaced.json"}) {
+        if (name == "replaced.json") writeText(tmp.path(name), "old");
+        ASSERT_TRUE(FileUtils::writeFile(tmp.path(name), "data"));
+        struct stat st {};
+        ASSERT_EQ(::stat(tmp.path(name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u) << name;
+    }
 }
 
 TEST(FileUtils, FailedWriteKeepsTheOldContent) {
