@@ -51,12 +51,13 @@ RenderTarget::~RenderTarget() {
 }
 
 void RenderTarget::begin(Renderer& renderer, Color4F clear) {
-    beginWithoutClear(renderer);
+    renderer.pushTarget(fbo_, width_, height_, {static_cast<float>(width_), static_cast<float>(height_)});
     renderer.clear(clear);
 }
 
 void RenderTarget::beginWithoutClear(Renderer& renderer) {
     renderer.pushTarget(fbo_, width_, height_, {static_cast<float>(width_), static_cast<float>(height_)});
+    renderer.clearStencil();
 }
 
 void RenderTarget::end(Renderer& renderer) { renderer.popTarget(); }

@@ -23,6 +23,7 @@ public:
     RenderTarget& operator=(const RenderTarget&) = delete;
 
     void begin(Renderer& renderer, Color4F clear);
+    // Keeps the colour drawn before; the stencil is cleared, so that clipping works.
     void beginWithoutClear(Renderer& renderer);
     // Carries out the queued drawing and returns to the previous target.
     void end(Renderer& renderer);

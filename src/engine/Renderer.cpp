@@ -193,6 +193,13 @@ void Renderer::clear(Color4F c) {
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+void Renderer::clearStencil() {
+    flush();
+    glStencilMask(0xff);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+}
+
 void Renderer::applyStencil(int depth) {
     if (depth == 0) {
         glDisable(GL_STENCIL_TEST);

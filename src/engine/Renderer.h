@@ -66,6 +66,8 @@ public:
     void pushTarget(GLuint framebuffer, int pixelWidth, int pixelHeight, Size view);
     void popTarget();
     void clear(Color4F c);
+    // Keeps the colour; clipping needs a stencil of zeros.
+    void clearStencil();
 
     // Only what falls inside the rectangle (local coordinates under world) is drawn until popClip.
     void pushClipRect(const Mat4& world, Rect rect);

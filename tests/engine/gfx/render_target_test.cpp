@@ -2,6 +2,7 @@
 #include "GfxFixture.h"
 #include "TempFolder.h"
 
+#include "engine/ClippingNode.h"
 #include "engine/ColorLayer.h"
 #include "engine/Program.h"
 #include "engine/RenderTexture.h"
@@ -133,4 +134,32 @@ TEST_F(GfxTest, ShaderThatFailsPrintsTheLogAndTheNodeDrawsPlain) {
     state->setFloat("u_grey", 0.5f);
     addRedSprite(*scene_, state);
     EXPECT_TRUE(near(pixelAt(50, 50), {255, 0, 0, 255}));
+}
+
+TEST_F(GfxTest, ClippingInsideARenderTargetDrawnWithoutClearing) {
+    auto rt = RenderTarget::create(64, 64);
+    ASSERT_NE(rt, nullptr);
+    auto& r = director_->renderer();
+    // Blue, with whatever a stencil may hold: here values that match no clip depth.
+    rt->begin(r, {0, 0, 1, 1});
+    glStencilMask(0xff);
+    glClearStencil(0x55);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    rt->end(r);
+
+    auto clip = ClippingNode::create();
+    clip->setClipRect({{16, 16}, {32, 32}});
+    clip->addChild(ColorLayer::create({255, 0, 0}, 255, {64, 64}));
+    rt->beginWithoutClear(r);
+    clip->visit(r, Mat4::identity());
+    rt->end(r);
+
+    auto img = rt->readPixels();
+    auto px = [&](int x, int y) {  // y from the top
+        const uint8_t* p = img.at(x, y);
+        return Color4B{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_TRUE(near(px(32, 32), {255, 0, 0, 255}));  // inside the clip
+    EXPECT_TRUE(near(px(4, 4), {0, 0, 255, 255}));    // the colour is kept outside it
+    EXPECT_TRUE(near(px(60, 40), {0, 0, 255, 255}));
 }
