@@ -52,7 +52,8 @@ public:
     int pageSize() const { return pageSize_; }
     // Hands out the rectangle to upload and forgets it.
     PixelRect takeDirty(int page);
-    // Forgets every glyph; places handed out before are void. Counted, so that users can tell.
+    // Forgets every glyph; places handed out before are void. Counted, so that users can tell: the
+    // text system flushes the renderer before it replaces the page textures.
     void clear();
     std::uint64_t clearCount() const { return clears_; }
 

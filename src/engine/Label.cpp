@@ -146,7 +146,7 @@ void Label::draw(Renderer& renderer, const Mat4& world) {
     // A cleared atlas invalidates every glyph place, also the ones of this label.
     if (!quadsValid_ || atlasClears_ != system_->atlas().clearCount()) buildQuads();
     if (quads_.empty()) return;
-    system_->upload();
+    system_->upload(renderer);
     // Unturned, unscaled text lands on whole pixels, so that linear filtering does not blur it.
     Mat4 snapped = world;
     if (world.m[0] == 1 && world.m[5] == 1 && world.m[1] == 0 && world.m[4] == 0) {

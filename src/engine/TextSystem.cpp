@@ -1,5 +1,6 @@
 #include "engine/TextSystem.h"
 
+#include "engine/Renderer.h"
 #include "engine/Texture.h"
 
 namespace engine {
@@ -8,9 +9,14 @@ TextSystem::TextSystem(int atlasPageSize) : atlas_(atlasPageSize) {}
 
 TextSystem::~TextSystem() = default;
 
-void TextSystem::upload() {
+void TextSystem::upload(Renderer& renderer) {
+    if (atlas_.clearCount() != uploadedClears_) {
+        // Quads queued before the clear use the old pages: drawn before their textures go or change.
+        renderer.flush();
+        textures_.clear();
+        uploadedClears_ = atlas_.clearCount();
+    }
     const auto& pages = atlas_.pages();
-    if (pages.size() < textures_.size()) textures_.clear();  // the atlas was cleared
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const AtlasPage& page = pages[i];
         if (i == textures_.size()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -7,6 +8,7 @@
 
 namespace engine {
 
+class Renderer;
 class Texture;
 
 // What every label shares: the loaded fonts, the glyph atlas and the atlas's GL textures.
@@ -22,8 +24,8 @@ public:
     GlyphAtlas& atlas() { return atlas_; }
 
     // Sends what the atlas rasterised since the last call to GL (rows of changed pixels only);
-    // the GL context must be current.
-    void upload();
+    // the GL context must be current. After a clear of the atlas the renderer is flushed first.
+    void upload(Renderer& renderer);
     // Null for a page not uploaded yet.
     const Texture* pageTexture(int page) const;
 
@@ -31,6 +33,7 @@ private:
     FontLibrary fonts_;
     GlyphAtlas atlas_;
     std::vector<std::shared_ptr<Texture>> textures_;
+    std::uint64_t uploadedClears_ = 0;  // the atlas's clear count the textures belong to
 };
 
 }  // namespace engine

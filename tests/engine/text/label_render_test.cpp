@@ -201,5 +201,45 @@ TEST_F(LabelRender, TheDirectorsTextSystemServesEveryLabel) {
     for (int p = 0; p < static_cast<int>(pages); ++p) EXPECT_TRUE(shared->atlas().takeDirty(p).empty());
 }
 
+// Clears the atlas when it is drawn, between the labels before and after it.
+class AtlasClearer : public Node {
+public:
+    explicit AtlasClearer(std::shared_ptr<TextSystem> text) : text_(std::move(text)) {}
+    void draw(Renderer&, const Mat4&) override {
+        if (on) text_->atlas().clear();
+    }
+    bool on = false;
+
+private:
+    std::shared_ptr<TextSystem> text_;
+};
+
+TEST_F(LabelRender, ClearingTheAtlasMidFrameKeepsWhatWasQueued) {
+    struct Case {
+        int pageSize;
+        const char* before;
+        const char* after;
+    };
+    // 40-pixel letters: pages that go away with the clear (one letter a page), and a page whose
+    // texture is filled again with other letters where the first label's were.
+    for (const Case c : {Case{64, "가나다", "라"}, Case{128, "가", "나"}}) {
+        scene_->removeAllChildren();
+        text_ = std::make_shared<TextSystem>(c.pageSize);
+        label(c.before, 40)->setPosition(10, 60);
+        auto clearer = std::make_shared<AtlasClearer>(text_);
+        scene_->addChild(clearer);
+        label(c.after, 40)->setPosition(200, 60);
+        const std::vector<Color4B> want = frame();
+        ASSERT_GT(where(want, ink).count, 100) << c.before;
+
+        clearer->on = true;
+        const std::vector<Color4B> got = frame();
+        EXPECT_EQ(text_->atlas().clearCount(), 1u);
+        int differing = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) differing += gfxtest::near(got[i], want[i], 8) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << c.before;
+    }
+}
+
 }  // namespace
 }  // namespace engine
