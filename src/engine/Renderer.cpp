@@ -90,6 +90,7 @@ Quad Renderer::makeQuad(const Mat4& w, Rect r, Rect uv, Color4B color) {
 }
 
 void Renderer::submit(const Quad& quad, const DrawState& state) {
+    if (state.texture && state.texture->id() == 0) return;  // a texture that could not be made
     if (!(state == state_) || vertices_.size() >= kMaxQuads * 4) {
         flush();
         state_ = state;

@@ -1,5 +1,7 @@
 #include "engine/Texture.h"
 
+#include <cstdio>
+
 namespace engine {
 namespace {
 
@@ -8,12 +10,20 @@ GLenum glFormat(TextureFormat f) { return f == TextureFormat::A8 ? GL_ALPHA : GL
 }  // namespace
 
 std::shared_ptr<Texture> Texture::create(int width, int height, TextureFormat format, const void* pixels) {
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
+        std::fprintf(stderr, "texture: GL error 0x%x left by earlier drawing\n", e);
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLenum f = glFormat(format);
     glTexImage2D(GL_TEXTURE_2D, 0, f, width, height, 0, f, GL_UNSIGNED_BYTE, pixels);
+    if (GLenum e = glGetError(); id == 0 || e != GL_NO_ERROR) {
+        std::fprintf(stderr, "texture: cannot make a %d x %d texture (GL error 0x%x); it stays empty\n", width,
+                     height, e);
+        if (id) glDeleteTextures(1, &id);
+        return std::shared_ptr<Texture>(new Texture(0, 0, 0, format));
+    }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -43,6 +53,7 @@ Texture::~Texture() {
 
 void Texture::update(int x, int y, int w, int h, const void* pixels) {
     opaque_ = false;
+    if (!id_) return;
     glBindTexture(GL_TEXTURE_2D, id_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     GLenum f = glFormat(format_);
@@ -51,6 +62,7 @@ void Texture::update(int x, int y, int w, int h, const void* pixels) {
 
 void Texture::setFilter(TextureFilter filter) {
     filter_ = filter;
+    if (!id_) return;
     GLint v = filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
     glBindTexture(GL_TEXTURE_2D, id_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, v);

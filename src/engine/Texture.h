@@ -15,7 +15,8 @@ enum class TextureFilter { Linear, Nearest };
 
 class Texture {
 public:
-    // pixels may be null (contents undefined); RGBA pixels are taken as premultiplied.
+    // pixels may be null (contents undefined); RGBA pixels are taken as premultiplied. A texture GL
+    // cannot make is printed and empty: id 0, size 0 x 0, drawn as nothing.
     static std::shared_ptr<Texture> create(int width, int height, TextureFormat format, const void* pixels);
     // Premultiplies the straight-alpha picture (in its own copy: move a picture in that is not needed).
     static std::shared_ptr<Texture> fromImage(Image image);

@@ -12,7 +12,11 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
         std::fprintf(stderr, "window: cannot start video: %s\n", SDL_GetError());
         return nullptr;
     }
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    const int decoders = IMG_INIT_PNG | IMG_INIT_JPG;
+    if ((IMG_Init(decoders) & decoders) != decoders) {
+        std::fprintf(stderr, "window: PNG or JPEG decoding is not available, such pictures will not load: %s\n",
+                     IMG_GetError());
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -37,7 +41,13 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    SDL_GL_MakeCurrent(w, ctx);
+    if (SDL_GL_MakeCurrent(w, ctx) != 0) {
+        std::fprintf(stderr, "window: cannot make the OpenGL ES context current: %s\n", SDL_GetError());
+        SDL_GL_DeleteContext(ctx);
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     // Presenting does not wait for the display; the frame loop keeps the pace.
     SDL_GL_SetSwapInterval(0);
     return std::unique_ptr<Window>(new Window(w, ctx, config.design));

@@ -257,3 +257,34 @@ TEST_F(GfxTest, CoverageTextureUpdatedInPartsDrawsInTheNodeColour) {
     EXPECT_TRUE(near(readBack(10, 60), kBlack));
     EXPECT_TRUE(near(readBack(50, 20), kBlack));
 }
+
+TEST_F(GfxTest, TextureGlCannotMakeIsPrintedAndDrawsNothing) {
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    ASSERT_GT(max, 0);
+    scene_->addChild(ColorLayer::create({0, 255, 0}, 255, {kW, kH}));
+    for (TextureFormat format : {TextureFormat::RGBA8, TextureFormat::A8}) {
+        testing::internal::CaptureStderr();
+        auto t = Texture::create(max + 1, 4, format, nullptr);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("cannot make"), std::string::npos) << log;
+        EXPECT_EQ(t->id(), 0u);
+        EXPECT_EQ(t->width(), 0);
+        t->update(0, 0, 1, 1, std::vector<uint8_t>(4, 255).data());
+
+        // As a sprite, and queued straight to the renderer as labels queue their pages.
+        auto s = Sprite::createWithTexture(t);
+        s->setPosition(kW / 2.0f, kH / 2.0f);
+        s->setScaleY(40);
+        scene_->addChild(s);
+        draw();
+        auto& r = director_->renderer();
+        r.submit(Renderer::makeQuad(Mat4::identity(), {{0, 0}, {kW, kH}}, {{0, 0}, {1, 1}}, {255, 255, 255, 255}),
+                 {t.get(), BlendFunc::normal(), nullptr});
+        r.flush();
+        EXPECT_TRUE(near(readBack(kW / 2, kH / 2), kGreen));
+        EXPECT_TRUE(near(readBack(10, 10), kGreen));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        s->removeFromParent();
+    }
+}
