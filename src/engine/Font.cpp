@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 
 namespace engine {
@@ -120,7 +121,18 @@ int Font::sizeKey(float size) {
 
 FT_FaceRec_* Font::faceAt(float size) {
     const int key = sizeKey(size);
-    if (face_ && key != currentSize_ && FT_Set_Char_Size(face_, 0, key, 72, 72) == 0) currentSize_ = key;
+    if (!face_ || key == currentSize_) return face_;
+    if (const FT_Error status = FT_Set_Char_Size(face_, 0, key, 72, 72); status != 0) {
+        currentSize_ = 0;  // the face's size is unknown now
+        if (key != failedSize_) {
+            const char* text = FT_Error_String(status);
+            std::fprintf(stderr, "font %s: cannot set the size %.2f px (%s); its letters are not drawn at it\n",
+                         path_.c_str(), key / 64.0, text ? text : ("FreeType error " + std::to_string(status)).c_str());
+            failedSize_ = key;
+        }
+        return nullptr;
+    }
+    currentSize_ = key;
     return face_;
 }
 
@@ -136,11 +148,12 @@ GlyphRef Font::glyphFor(char32_t code) {
 }
 
 FontMetrics Font::metrics(float size) {
-    if (!face_) {
+    FT_Face face = faceAt(size);
+    if (!face) {
         const float pixels = sizeKey(size) / 64.0f;
         return {pixels * 0.8f, pixels * -0.2f, pixels};
     }
-    const FT_Size_Metrics& m = faceAt(size)->size->metrics;
+    const FT_Size_Metrics& m = face->size->metrics;
     return {m.ascender / 64.0f, m.descender / 64.0f, m.height / 64.0f};
 }
 

@@ -45,7 +45,8 @@ public:
     FontMetrics metrics(float size);
     float advance(unsigned glyphIndex, float size);
 
-    // The face at the given size, for rasterising; null for the placeholder.
+    // The face at the given size, for rasterising; null for the placeholder and for a size FreeType
+    // refuses (printed once; metrics then come from the size alone, as for the placeholder).
     FT_FaceRec_* faceAt(float size);
 
     static int sizeKey(float size);
@@ -59,6 +60,7 @@ private:
     std::string path_;
     Font* fallback_ = nullptr;
     int currentSize_ = 0;
+    int failedSize_ = 0;
     std::unordered_map<std::uint64_t, float> advances_;
 };
 
