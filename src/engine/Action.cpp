@@ -156,11 +156,13 @@ Spawn::Spawn(std::vector<ActionPtr> actions) : Action(0), actions_(std::move(act
 
 void Spawn::start(Node& target) {
     Action::start(target);
+    stopped_ = false;
     for (auto& a : actions_) a->start(target);
 }
 
 void Spawn::update(float t) {
     for (auto& a : actions_) {
+        if (stopped_) return;  // an action stopped its node's actions
         float d = a->duration();
         float local = d > 0 ? t * duration_ / d : 1.0f;
         // A shorter action waits at its end while the longest goes on.
@@ -170,6 +172,7 @@ void Spawn::update(float t) {
 }
 
 void Spawn::stop() {
+    stopped_ = true;
     for (auto& a : actions_) a->stop();
 }
 

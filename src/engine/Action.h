@@ -166,6 +166,7 @@ public:
 
 private:
     std::vector<ActionPtr> actions_;
+    bool stopped_ = false;
 };
 
 // The actions one after another; each starts when it is reached, from the state left before it.

@@ -241,3 +241,14 @@ TEST(Actions, SequenceDoesNothingMoreAfterItsNodeStopsAllActions) {
         ++which;
     }
 }
+
+TEST(Actions, SpawnDoesNothingMoreAfterOneOfItsActionsStopsTheNode) {
+    Node* node = nullptr;
+    auto stopper = make<Sequence>(std::make_unique<DelayTime>(0.1f),
+                                  std::make_unique<CallFunc>([&node] { node->stopAllActions(); }));
+    auto n = running(make<Spawn>(std::move(stopper), std::make_unique<MoveBy>(1.0f, Vec2{10, 0})));
+    node = n.get();
+    n->stepActions(0.5f);  // the move, after the stopper in the same step, must not run
+    EXPECT_EQ(n->position().x, 0);
+    EXPECT_EQ(n->numberOfRunningActions(), 0);
+}
