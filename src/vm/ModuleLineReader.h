@@ -1,0 +1,184 @@
+#pragma once
+// The cursor over one line of a module text that the module parser reads with (internal).
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "vm/Value.h"
+
+namespace vm::module_text {
+
+// A line that cannot be read; the parser adds the file and line.
+struct Failure {
+    std::string message;
+};
+
+inline bool isNameByte(unsigned char c) {
+    if (c >= 0x80) return true;
+    if (std::isalnum(c)) return true;
+    return c == '_' || c == '.' || c == '$' || c == '@' || c == '?' || c == '&' || c == ':' || c == '[' || c == ']' ||
+           c == '~' || c == '\'' || c == ';' || c == '^' || c == '|' || c == '{' || c == '}';
+}
+
+// A cursor over one line of the module.
+class LineReader {
+public:
+    explicit LineReader(std::string_view s) : s_(s) {}
+
+    void skipSpace() {
+        while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\t' || s_[p_] == '\r')) ++p_;
+    }
+    bool atEnd() {
+        skipSpace();
+        return p_ >= s_.size() || s_[p_] == '#';
+    }
+    char peek() {
+        skipSpace();
+        return p_ < s_.size() ? s_[p_] : '\0';
+    }
+    bool accept(std::string_view tok) {
+        skipSpace();
+        if (s_.substr(p_, tok.size()) != tok) return false;
+        p_ += tok.size();
+        return true;
+    }
+    // A keyword must not run on into a name.
+    bool acceptWord(std::string_view w) {
+        skipSpace();
+        if (s_.substr(p_, w.size()) != w) return false;
+        size_t e = p_ + w.size();
+        if (e < s_.size() && isNameByte(static_cast<unsigned char>(s_[e]))) return false;
+        p_ = e;
+        return true;
+    }
+    void expect(std::string_view tok, const char* what) {
+        if (!accept(tok)) fail(std::string("expected ") + what);
+    }
+    [[noreturn]] void fail(const std::string& m) {
+        std::string near = p_ < s_.size() ? std::string(s_.substr(p_, 20)) : std::string("end of line");
+        throw Failure{m + " near '" + near + "'"};
+    }
+
+    // A name: a run of name bytes not starting with a digit, or a `quoted name`.
+    std::string name(const char* what) {
+        skipSpace();
+        if (p_ < s_.size() && s_[p_] == '`') {
+            size_t e = s_.find('`', p_ + 1);
+            if (e == std::string_view::npos) fail("unterminated `name`");
+            std::string n(s_.substr(p_ + 1, e - p_ - 1));
+            if (n.empty()) fail(std::string("empty ") + what);
+            p_ = e + 1;
+            return n;
+        }
+        size_t b = p_;
+        while (p_ < s_.size() && isNameByte(static_cast<unsigned char>(s_[p_]))) ++p_;
+        if (p_ == b || std::isdigit(static_cast<unsigned char>(s_[b]))) {
+            p_ = b;
+            fail(std::string("expected ") + what);
+        }
+        return std::string(s_.substr(b, p_ - b));
+    }
+    bool atName() {
+        skipSpace();
+        if (p_ >= s_.size()) return false;
+        unsigned char c = static_cast<unsigned char>(s_[p_]);
+        return c == '`' || (isNameByte(c) && !std::isdigit(c));
+    }
+
+    // The rest of the line as a name (labels, macros): a quoted string or the text up to a comment.
+    std::string restName(const char* what) {
+        skipSpace();
+        if (peek() == '"') {
+            std::string n = string();
+            if (!atEnd()) fail("unexpected text after " + std::string(what));
+            return n;
+        }
+        size_t e = s_.find('#', p_);
+        if (e == std::string_view::npos) e = s_.size();
+        std::string_view n = s_.substr(p_, e - p_);
+        while (!n.empty() && (n.back() == ' ' || n.back() == '\t' || n.back() == '\r')) n.remove_suffix(1);
+        if (n.empty()) fail(std::string("expected ") + what);
+        p_ = e;
+        return std::string(n);
+    }
+
+    std::string string() {
+        skipSpace();
+        if (p_ >= s_.size() || s_[p_] != '"') fail("expected a quoted text");
+        ++p_;
+        std::string out;
+        while (true) {
+            if (p_ >= s_.size()) fail("unterminated text");
+            char c = s_[p_++];
+            if (c == '"') break;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (p_ >= s_.size()) fail("unterminated text");
+            char e = s_[p_++];
+            switch (e) {
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case 'x': {
+                if (p_ + 2 > s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[p_])) ||
+                    !std::isxdigit(static_cast<unsigned char>(s_[p_ + 1])))
+                    fail("\\x needs two hexadecimal digits");
+                out += static_cast<char>(std::stoi(std::string(s_.substr(p_, 2)), nullptr, 16));
+                p_ += 2;
+                break;
+            }
+            default: --p_; fail("unknown escape");
+            }
+        }
+        return out;
+    }
+
+    bool atNumber() {
+        skipSpace();
+        return p_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[p_])) ||
+                                  (s_[p_] == '.' && p_ + 1 < s_.size() &&
+                                   std::isdigit(static_cast<unsigned char>(s_[p_ + 1]))));
+    }
+    double number() {
+        skipSpace();
+        size_t b = p_;
+        if (s_.substr(p_, 2) == "0x" || s_.substr(p_, 2) == "0X") {
+            p_ += 2;
+            while (p_ < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
+        } else {
+            while (p_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[p_])) || s_[p_] == '.')) ++p_;
+            if (p_ < s_.size() && (s_[p_] == 'e' || s_[p_] == 'E')) {
+                ++p_;
+                if (p_ < s_.size() && (s_[p_] == '+' || s_[p_] == '-')) ++p_;
+                while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
+            }
+        }
+        auto v = parseNumericText(s_.substr(b, p_ - b));
+        if (!v) {
+            p_ = b;
+            fail("malformed number");
+        }
+        return *v;
+    }
+    int integer() {
+        skipSpace();
+        size_t b = p_;
+        while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_])) && p_ - b < 9) ++p_;
+        if (p_ == b) fail("expected a number");
+        return std::stoi(std::string(s_.substr(b, p_ - b)));
+    }
+    std::string_view rest() {
+        skipSpace();
+        return s_.substr(p_);
+    }
+
+private:
+    std::string_view s_;
+    size_t p_ = 0;
+};
+
+}  // namespace vm::module_text
