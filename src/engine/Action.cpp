@@ -20,6 +20,7 @@ void Action::start(Node& target) {
     elapsed_ = 0;
     started_ = true;
     firstTick_ = true;
+    stopped_ = false;
 }
 
 void Action::step(float dt) {
@@ -139,6 +140,7 @@ void Blink::update(float t) {
 }
 
 void Blink::stop() {
+    Action::stop();
     if (target_) target_->setVisible(wasVisible_);
 }
 
@@ -156,7 +158,6 @@ Spawn::Spawn(std::vector<ActionPtr> actions) : Action(0), actions_(std::move(act
 
 void Spawn::start(Node& target) {
     Action::start(target);
-    stopped_ = false;
     for (auto& a : actions_) a->start(target);
 }
 
@@ -172,7 +173,7 @@ void Spawn::update(float t) {
 }
 
 void Spawn::stop() {
-    stopped_ = true;
+    Action::stop();
     for (auto& a : actions_) a->stop();
 }
 
@@ -189,7 +190,6 @@ void Sequence::start(Node& target) {
     Action::start(target);
     begun_.assign(actions_.size(), false);
     current_ = -1;
-    stopped_ = false;
 }
 
 void Sequence::update(float t) {
@@ -225,7 +225,7 @@ void Sequence::update(float t) {
 }
 
 void Sequence::stop() {
-    stopped_ = true;
+    Action::stop();
     for (size_t i = 0; i < actions_.size(); ++i)
         if (begun_[i]) actions_[i]->stop();
 }
@@ -234,7 +234,6 @@ RepeatForever::RepeatForever(ActionPtr inner) : Action(inner ? inner->duration()
 
 void RepeatForever::start(Node& target) {
     Action::start(target);
-    stopped_ = false;
     if (inner_) inner_->start(target);
 }
 
@@ -251,7 +250,7 @@ void RepeatForever::step(float dt) {
 }
 
 void RepeatForever::stop() {
-    stopped_ = true;
+    Action::stop();
     if (inner_) inner_->stop();
 }
 

@@ -23,7 +23,8 @@ public:
     // Records the target's start state.
     virtual void start(Node& target);
     virtual void update(float t) = 0;
-    virtual void stop() {}
+    // Overrides call Action::stop first; actions that hold others stop them too.
+    virtual void stop() { stopped_ = true; }
     // Top-level stepping by the node's owner.
     virtual void step(float dt);
     virtual bool isDone() const { return started_ && elapsed_ >= duration_; }
@@ -36,6 +37,7 @@ protected:
     float elapsed_ = 0;
     bool started_ = false;
     bool firstTick_ = true;
+    bool stopped_ = false;  // set by stop(): a step cut short does nothing more
 
 private:
     bool cancelled_ = false;
@@ -166,7 +168,6 @@ public:
 
 private:
     std::vector<ActionPtr> actions_;
-    bool stopped_ = false;
 };
 
 // The actions one after another; each starts when it is reached, from the state left before it.
@@ -182,7 +183,6 @@ private:
     std::vector<float> ends_;
     std::vector<bool> begun_;
     int current_ = -1;
-    bool stopped_ = false;
 };
 
 class RepeatForever : public Action {
@@ -196,7 +196,6 @@ public:
 
 private:
     ActionPtr inner_;
-    bool stopped_ = false;
 };
 
 // Builds a Spawn or Sequence from a list of actions written in place.

@@ -102,6 +102,7 @@ void EaseAction::update(float t) {
 }
 
 void EaseAction::stop() {
+    Action::stop();
     if (inner_) inner_->stop();
 }
 
