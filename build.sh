@@ -28,7 +28,8 @@ configure_and_build() {
 }
 
 fuzz_smoke() {
-    # Short coverage-guided passes over the loaders; a crash fails the run.
+    # Short coverage-guided passes over the loaders; a crash fails the run. A picture may be as large
+    # as 8192 x 8192, which with its copies and the sanitizer needs more than a gigabyte.
     local fb="$top/build-fuzz"
     CC=clang CXX=clang++ cmake -S "$top" -B "$fb" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVA_FUZZ=ON >/dev/null
     cmake --build "$fb" -j "$jobs" --target fuzz_all
@@ -38,7 +39,7 @@ fuzz_smoke() {
         corpus=$(mktemp -d)
         cp -r "$top/fuzz/corpus/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
         echo "== $name"
-        "$f" "$corpus" -max_total_time="${KOVA_FUZZ_SECONDS:-20}" -timeout=10 -max_len=4096 -rss_limit_mb=1024 -print_final_stats=0 2>&1 | tail -3
+        "$f" "$corpus" -max_total_time="${KOVA_FUZZ_SECONDS:-20}" -timeout=10 -max_len=4096 -rss_limit_mb=3072 -print_final_stats=0 2>&1 | tail -3
         rm -rf "$corpus"
     done
 }
