@@ -13,14 +13,14 @@
 
 #include <unistd.h>
 
-#include "engine/ColorLayer.h"
-#include "engine/Director.h"
-#include "engine/Image.h"
-#include "engine/Label.h"
-#include "engine/Sprite.h"
-#include "engine/TextSystem.h"
-#include "engine/Texture.h"
-#include "engine/Window.h"
+#include "engine/gfx/ColorLayer.h"
+#include "engine/gfx/Director.h"
+#include "engine/gfx/Image.h"
+#include "engine/text/Label.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/text/TextSystem.h"
+#include "engine/gfx/Texture.h"
+#include "engine/gfx/Window.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/Image.h"
-#include "engine/Label.h"
-#include "engine/Sprite.h"
-#include "engine/TextSystem.h"
-#include "engine/Window.h"
+#include "engine/gfx/Director.h"
+#include "engine/gfx/Image.h"
+#include "engine/text/Label.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/text/TextSystem.h"
+#include "engine/gfx/Window.h"
 
 extern char** environ;
 

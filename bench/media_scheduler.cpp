@@ -1,4 +1,4 @@
-#include "engine/Scheduler.h"
+#include "engine/media/Scheduler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Director.h"
-#include "engine/Label.h"
-#include "engine/TextSystem.h"
-#include "engine/Utf8.h"
-#include "engine/Window.h"
+#include "engine/gfx/Director.h"
+#include "engine/text/Label.h"
+#include "engine/text/TextSystem.h"
+#include "engine/text/Utf8.h"
+#include "engine/gfx/Window.h"
 
 namespace {
 

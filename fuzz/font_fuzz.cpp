@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Font.h"
-#include "engine/FontResolver.h"
-#include "engine/GlyphAtlas.h"
-#include "engine/TextLayout.h"
+#include "engine/text/Font.h"
+#include "engine/text/FontResolver.h"
+#include "engine/text/GlyphAtlas.h"
+#include "engine/text/TextLayout.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Image.h"
+#include "engine/gfx/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;

@@ -1,6 +1,6 @@
 #include "native/NativeMessageBox.h"
 
-#include "engine/MessageBox.h"
+#include "engine/platform/MessageBox.h"
 
 namespace native {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/Director.h"
-#include "engine/Sprite.h"
+#include "engine/gfx/Director.h"
+#include "engine/gfx/Sprite.h"
 #include "native/ZipEntry.h"
 
 namespace native {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Geometry.h"
+#include "engine/gfx/Geometry.h"
 
 namespace engine {
 class Director;

@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ColorLayer.h"
-#include "engine/MessageBox.h"
-#include "engine/RenderTarget.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/gfx/ColorLayer.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/gfx/RenderTarget.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
 #include "engine/gfx/GfxFixture.h"
 #include "native/NativeMessageBox.h"
 #include "native/NativeSprites.h"

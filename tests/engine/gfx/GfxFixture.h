@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/Director.h"
-#include "engine/Image.h"
-#include "engine/Window.h"
+#include "engine/gfx/Director.h"
+#include "engine/gfx/Image.h"
+#include "engine/gfx/Window.h"
 
 namespace gfxtest {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/Action.h"
-#include "engine/Easing.h"
-#include "engine/Node.h"
+#include "engine/gfx/Action.h"
+#include "engine/gfx/Easing.h"
+#include "engine/gfx/Node.h"
 
 using namespace engine;
 

@@ -1,12 +1,12 @@
 // The press button and the slider, driven by touches in design coordinates and drawn for real.
 #include "GfxFixture.h"
 
-#include "engine/Button.h"
-#include "engine/ColorLayer.h"
-#include "engine/NineSliceSprite.h"
-#include "engine/Slider.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/gfx/Button.h"
+#include "engine/gfx/ColorLayer.h"
+#include "engine/gfx/NineSliceSprite.h"
+#include "engine/gfx/Slider.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
 
 using namespace engine;
 using namespace gfxtest;

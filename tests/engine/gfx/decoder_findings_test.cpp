@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/Image.h"
+#include "engine/gfx/Image.h"
 
 TEST(DecoderFindings, EveryFoundInputIsRefused) {
     namespace fs = std::filesystem;

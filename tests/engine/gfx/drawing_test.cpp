@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "engine/ClippingNode.h"
-#include "engine/ColorLayer.h"
-#include "engine/NineSliceSprite.h"
-#include "engine/Program.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/gfx/ClippingNode.h"
+#include "engine/gfx/ColorLayer.h"
+#include "engine/gfx/NineSliceSprite.h"
+#include "engine/gfx/Program.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
 
 using namespace engine;
 using namespace gfxtest;

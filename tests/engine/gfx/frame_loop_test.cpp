@@ -5,16 +5,16 @@
 
 #include <typeinfo>
 
-#include "engine/Action.h"
-#include "engine/Button.h"
-#include "engine/ClippingNode.h"
-#include "engine/ColorLayer.h"
-#include "engine/NineSliceSprite.h"
-#include "engine/Slider.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
-#include "engine/Program.h"
-#include "engine/RenderTexture.h"
+#include "engine/gfx/Action.h"
+#include "engine/gfx/Button.h"
+#include "engine/gfx/ClippingNode.h"
+#include "engine/gfx/ColorLayer.h"
+#include "engine/gfx/NineSliceSprite.h"
+#include "engine/gfx/Slider.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
+#include "engine/gfx/Program.h"
+#include "engine/gfx/RenderTexture.h"
 
 using namespace engine;
 using namespace gfxtest;

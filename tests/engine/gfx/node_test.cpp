@@ -1,8 +1,8 @@
 // Scene-graph structure: draw order, events on leaving, transforms and hit tests.
 #include <gtest/gtest.h>
 
-#include "engine/Action.h"
-#include "engine/Node.h"
+#include "engine/gfx/Action.h"
+#include "engine/gfx/Node.h"
 
 using namespace engine;
 

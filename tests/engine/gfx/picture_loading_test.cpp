@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
-#include "engine/TextureCache.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
+#include "engine/gfx/TextureCache.h"
 
 using namespace engine;
 using namespace gfxtest;

@@ -2,12 +2,12 @@
 #include "GfxFixture.h"
 #include "TempFolder.h"
 
-#include "engine/ClippingNode.h"
-#include "engine/ColorLayer.h"
-#include "engine/Program.h"
-#include "engine/RenderTexture.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/gfx/ClippingNode.h"
+#include "engine/gfx/ColorLayer.h"
+#include "engine/gfx/Program.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
 
 using namespace engine;
 using namespace gfxtest;

@@ -1,4 +1,4 @@
-#include "engine/AudioEngine.h"
+#include "engine/media/AudioEngine.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <set>
 
 #include "TempFolder.h"
-#include "engine/FileUtils.h"
+#include "engine/platform/FileUtils.h"
 #include "TestClip.h"
 #include "TestMedia.h"
 

@@ -1,4 +1,4 @@
-#include "engine/VideoPlayback.h"
+#include "engine/media/VideoPlayback.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "TempFolder.h"
 #include "TestClip.h"
 #include "TestMedia.h"
-#include "engine/AudioEngine.h"
-#include "engine/FileUtils.h"
+#include "engine/media/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
 
 using engine::VideoPlayback;
 using testing_support::TempFolder;

@@ -1,9 +1,9 @@
-#include "engine/VideoPlayer.h"
+#include "engine/media/VideoPlayer.h"
 
 #include "TempFolder.h"
 #include "TestClip.h"
 #include "TestMedia.h"
-#include "engine/Scheduler.h"
+#include "engine/media/Scheduler.h"
 #include "engine/gfx/GfxFixture.h"
 
 using namespace engine;

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "engine/FontLibrary.h"
-#include "engine/FontResolver.h"
+#include "engine/text/FontLibrary.h"
+#include "engine/text/FontResolver.h"
 
 namespace engine::test {
 

@@ -9,9 +9,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "engine/FontLibrary.h"
-#include "engine/GlyphAtlas.h"
-#include "engine/TextLayout.h"
+#include "engine/text/FontLibrary.h"
+#include "engine/text/GlyphAtlas.h"
+#include "engine/text/TextLayout.h"
 #include "TempFolder.h"
 
 namespace engine {

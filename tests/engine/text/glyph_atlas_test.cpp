@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TextFixture.h"
-#include "engine/GlyphAtlas.h"
+#include "engine/text/GlyphAtlas.h"
 
 namespace engine {
 namespace {

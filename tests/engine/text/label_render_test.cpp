@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "engine/gfx/GfxFixture.h"
-#include "engine/Label.h"
-#include "engine/TextSystem.h"
+#include "engine/text/Label.h"
+#include "engine/text/TextSystem.h"
 
 namespace engine {
 namespace {

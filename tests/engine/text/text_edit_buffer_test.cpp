@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/TextEditBuffer.h"
+#include "engine/text/TextEditBuffer.h"
 
 namespace engine {
 namespace {

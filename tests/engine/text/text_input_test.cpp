@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "engine/gfx/GfxFixture.h"
-#include "engine/InputDispatcher.h"
-#include "engine/TextInput.h"
-#include "engine/TextSystem.h"
+#include "engine/platform/InputDispatcher.h"
+#include "engine/text/TextInput.h"
+#include "engine/text/TextSystem.h"
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TextFixture.h"
-#include "engine/TextLayout.h"
-#include "engine/Utf8.h"
+#include "engine/text/TextLayout.h"
+#include "engine/text/Utf8.h"
 
 namespace engine {
 namespace {

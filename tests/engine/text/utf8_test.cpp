@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Utf8.h"
+#include "engine/text/Utf8.h"
 
 namespace engine {
 namespace {

@@ -1,0 +1,80 @@
+#include "engine/gfx/ImageLoader.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "engine/gfx/Texture.h"
+
+namespace engine {
+
+std::optional<std::vector<uint8_t>> readFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+ImageLoader::ImageLoader() : worker_([this] { work(); }) {}
+
+ImageLoader::~ImageLoader() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void ImageLoader::load(std::string label, Source source, Done done) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({std::move(label), std::move(source), std::move(done), std::nullopt, {}});
+    }
+    wake_.notify_one();
+}
+
+void ImageLoader::loadFile(const std::string& path, Done done) {
+    load(path, [path] { return readFileBytes(path); }, std::move(done));
+}
+
+void ImageLoader::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        Job job = std::move(queue_.front());
+        queue_.pop_front();
+        ++decoding_;
+        lock.unlock();
+        auto bytes = job.source ? job.source() : std::nullopt;
+        if (!bytes) job.error = "cannot read the file";
+        else job.image = decodeImage(*bytes, job.error);
+        lock.lock();
+        --decoding_;
+        finished_.push_back(std::move(job));
+    }
+}
+
+int ImageLoader::pollCompleted() {
+    std::deque<Job> done;
+    {
+        std::lock_guard lock(mutex_);
+        if (finished_.empty()) return 0;
+        done.swap(finished_);
+    }
+    for (auto& job : done) {
+        std::shared_ptr<Texture> tex;
+        if (job.image) tex = Texture::fromImage(std::move(*job.image));
+        else std::fprintf(stderr, "picture %s cannot be loaded: %s\n", job.label.c_str(), job.error.c_str());
+        if (job.done) job.done(tex);
+    }
+    return static_cast<int>(done.size());
+}
+
+bool ImageLoader::busy() const {
+    std::lock_guard lock(mutex_);
+    return !queue_.empty() || !finished_.empty() || decoding_ > 0;
+}
+
+}  // namespace engine

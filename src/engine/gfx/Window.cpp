@@ -1,0 +1,84 @@
+#include "engine/gfx/Window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+
+namespace engine {
+
+std::unique_ptr<Window> Window::open(const WindowConfig& config) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "window: cannot start video: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    const int decoders = IMG_INIT_PNG | IMG_INIT_JPG;
+    if ((IMG_Init(decoders) & decoders) != decoders) {
+        std::fprintf(stderr, "window: PNG or JPEG decoding is not available, such pictures will not load: %s\n",
+                     IMG_GetError());
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* w = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     config.width, config.height, flags);
+    if (!w) {
+        std::fprintf(stderr, "window: cannot open a window: %s\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx) {
+        std::fprintf(stderr, "window: no OpenGL ES 2.0 context: %s\n", SDL_GetError());
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    if (SDL_GL_MakeCurrent(w, ctx) != 0) {
+        std::fprintf(stderr, "window: cannot make the OpenGL ES context current: %s\n", SDL_GetError());
+        SDL_GL_DeleteContext(ctx);
+        SDL_DestroyWindow(w);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    // Presenting does not wait for the display; the frame loop keeps the pace.
+    SDL_GL_SetSwapInterval(0);
+    return std::unique_ptr<Window>(new Window(w, ctx, config.design));
+}
+
+Window::~Window() {
+    SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+Size Window::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Window::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+
+void Window::setFullscreen(bool on) { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+
+void Window::setWindowSize(int w, int h) { SDL_SetWindowSize(window_, w, h); }
+
+Vec2 Window::toDesign(float x, float y) const {
+    Size ws = windowSize();
+    if (ws.width <= 0 || ws.height <= 0) return {};
+    return {x * design_.width / ws.width, (ws.height - y) * design_.height / ws.height};
+}
+
+void Window::present() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace engine

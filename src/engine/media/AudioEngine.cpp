@@ -1,0 +1,200 @@
+#include "engine/media/AudioEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace engine {
+namespace {
+
+int mixVolume(float volume) {
+    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+void pullStream(int, void* buffer, int bytes, void* fill) {
+    (*static_cast<AudioEngine::StreamFill*>(fill))(static_cast<std::uint8_t*>(buffer), bytes);
+}
+
+}  // namespace
+
+AudioEngine::AudioEngine(int channels) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "AudioEngine: no audio: %s\n", SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        std::fprintf(stderr, "AudioEngine: cannot open the audio device: %s\n", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency_, &format, &outputChannels_);
+    open_ = true;
+    voices_.resize(static_cast<std::size_t>(Mix_AllocateChannels(std::max(channels, 1))));
+    // Streams play this on a loop and overwrite it with their own samples.
+    silence_.assign(4096, 0);
+    silentChunk_ = Mix_QuickLoad_RAW(silence_.data(), static_cast<Uint32>(silence_.size()));
+}
+
+AudioEngine::~AudioEngine() {
+    if (!open_)
+        return;
+    stopAll();
+    Mix_FreeChunk(silentChunk_);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int AudioEngine::takeChannel() {
+    sweepFinished();
+    for (std::size_t ch = 0; ch < voices_.size(); ++ch)
+        if (voices_[ch].id < 0)
+            return static_cast<int>(ch);
+    int channel = static_cast<int>(voices_.size());
+    voices_.resize(static_cast<std::size_t>(Mix_AllocateChannels(channel * 2)));
+    return channel;
+}
+
+int AudioEngine::play(const std::string& path, bool loop, float volume) {
+    if (!open_) {
+        std::fprintf(stderr, "AudioEngine: cannot play %s: no audio device\n", path.c_str());
+        return -1;
+    }
+    int channel = takeChannel();
+    CachedChunk& cached = chunks_[path];
+    if (!cached.chunk) {
+        cached.chunk = Mix_LoadWAV(path.c_str());
+        if (!cached.chunk) {
+            chunks_.erase(path);
+            std::fprintf(stderr, "AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
+            return -1;
+        }
+    }
+    Mix_Volume(channel, mixVolume(volume));
+    if (Mix_PlayChannel(channel, cached.chunk, loop ? -1 : 0) < 0) {
+        std::fprintf(stderr, "AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
+        if (cached.users == 0) {
+            Mix_FreeChunk(cached.chunk);
+            chunks_.erase(path);
+        }
+        return -1;
+    }
+    ++cached.users;
+    Voice& voice = voices_[static_cast<std::size_t>(channel)];
+    voice.id = nextId_++;
+    voice.chunkPath = path;
+    return voice.id;
+}
+
+int AudioEngine::playStream(StreamFill fill, float volume) {
+    if (!open_ || !fill)
+        return -1;
+    return startStream(std::move(fill), volume, nullptr);
+}
+
+int AudioEngine::playMusic(const std::string& path, bool loop, float volume) {
+    if (!open_) {
+        std::fprintf(stderr, "AudioEngine: cannot play %s: no audio device\n", path.c_str());
+        return -1;
+    }
+    std::string error;
+    auto music = MusicStream::open(path, loop, {frequency_, outputChannels_}, error);
+    if (!music) {
+        std::fprintf(stderr, "AudioEngine: %s\n", error.c_str());
+        return -1;
+    }
+    MusicStream* source = music.get();
+    return startStream([source](std::uint8_t* out, int bytes) { source->pull(out, bytes); }, volume, std::move(music));
+}
+
+int AudioEngine::startStream(StreamFill fill, float volume, std::unique_ptr<MusicStream> music) {
+    int channel = takeChannel();
+    auto stream = std::make_unique<StreamFill>(std::move(fill));
+    Mix_Volume(channel, mixVolume(volume));
+    if (Mix_RegisterEffect(channel, pullStream, nullptr, stream.get()) == 0 ||
+        Mix_PlayChannel(channel, silentChunk_, -1) < 0) {
+        std::fprintf(stderr, "AudioEngine: cannot start a stream: %s\n", Mix_GetError());
+        Mix_UnregisterAllEffects(channel);
+        return -1;
+    }
+    Voice& voice = voices_[static_cast<std::size_t>(channel)];
+    voice.id = nextId_++;
+    voice.stream = std::move(stream);
+    voice.music = std::move(music);
+    return voice.id;
+}
+
+int AudioEngine::channelOf(int id) {
+    if (id < 0)
+        return -1;
+    for (std::size_t ch = 0; ch < voices_.size(); ++ch)
+        if (voices_[ch].id == id)
+            return static_cast<int>(ch);
+    return -1;
+}
+
+void AudioEngine::release(int channel) {
+    Voice& voice = voices_[static_cast<std::size_t>(channel)];
+    // Halting waits for the audio thread, so a stream's fill is no longer running afterwards.
+    Mix_HaltChannel(channel);
+    Mix_UnregisterAllEffects(channel);
+    voice.stream.reset();
+    voice.music.reset();
+    if (!voice.chunkPath.empty()) {
+        auto it = chunks_.find(voice.chunkPath);
+        if (it != chunks_.end() && --it->second.users == 0) {
+            Mix_FreeChunk(it->second.chunk);
+            chunks_.erase(it);
+        }
+    }
+    voice = Voice{};
+}
+
+void AudioEngine::sweepFinished() {
+    for (std::size_t ch = 0; ch < voices_.size(); ++ch)
+        if (voices_[ch].id >= 0 && (!Mix_Playing(static_cast<int>(ch)) ||
+                                    (voices_[ch].music && voices_[ch].music->finished())))
+            release(static_cast<int>(ch));
+}
+
+void AudioEngine::stop(int id) {
+    int channel = channelOf(id);
+    if (channel >= 0)
+        release(channel);
+}
+
+void AudioEngine::stopAll() {
+    for (std::size_t ch = 0; ch < voices_.size(); ++ch)
+        if (voices_[ch].id >= 0)
+            release(static_cast<int>(ch));
+}
+
+void AudioEngine::setVolume(int id, float volume) {
+    if (int channel = channelOf(id); channel >= 0)
+        Mix_Volume(channel, mixVolume(volume));
+}
+
+void AudioEngine::pause(int id) {
+    if (int channel = channelOf(id); channel >= 0)
+        Mix_Pause(channel);
+}
+
+void AudioEngine::resume(int id) {
+    if (int channel = channelOf(id); channel >= 0)
+        Mix_Resume(channel);
+}
+
+AudioState AudioEngine::state(int id) {
+    sweepFinished();
+    int channel = channelOf(id);
+    if (channel < 0)
+        return AudioState::Unknown;
+    return Mix_Paused(channel) ? AudioState::Paused : AudioState::Playing;
+}
+
+}  // namespace engine
