@@ -12,7 +12,7 @@
 #include "engine/gfx/Director.h"
 #include "engine/text/Label.h"
 #include "engine/text/TextSystem.h"
-#include "engine/text/Utf8.h"
+#include "base/Utf8.h"
 #include "engine/gfx/Window.h"
 
 namespace {
@@ -71,7 +71,7 @@ std::vector<Label::Ptr> addLines(Screen& s) {
 
 int glyphCount(const std::vector<Label::Ptr>& labels) {
     int n = 0;
-    for (const auto& l : labels) n += static_cast<int>(utf8Length(l->string()));
+    for (const auto& l : labels) n += static_cast<int>(base::utf8Length(l->string()));
     return n;
 }
 
@@ -108,11 +108,11 @@ BENCHMARK(BM_Draw300KoreanUnchanged)->Unit(benchmark::kMillisecond);
 void BM_TypeWindow300Letters(benchmark::State& state) {
     Screen s;
     if (!s.director) return state.SkipWithError("no GL context");
-    const std::vector<DecodedChar> letters = decodeUtf8(kLine);
+    const std::vector<base::DecodedChar> letters = base::decodeUtf8(kLine);
     for (auto _ : state) {
         s.scene->removeAllChildren();
         for (int i = 0; i < 300; ++i) {
-            const DecodedChar& c = letters[i % letters.size()];
+            const base::DecodedChar& c = letters[i % letters.size()];
             auto l = Label::create(s.text, std::string(kLine + c.offset, c.length), "NanumGothic", 28);
             l->setPosition(30 + 40.0f * (i % 30), 700 - 60.0f * (i / 30));
             l->enableOutline({0, 0, 0, 255}, 2);

@@ -10,7 +10,6 @@
 
 namespace native {
 
-bool isValidUtf8(std::string_view s);
 nlohmann::json textToJson(const std::string& text);
 nlohmann::json numberToJson(double n);
 

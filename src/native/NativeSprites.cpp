@@ -1,5 +1,7 @@
 #include "native/NativeSprites.h"
 
+#include "base/Log.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -18,18 +20,18 @@ std::shared_ptr<engine::Sprite> CreateSpriteAsync(engine::Director& director, co
     if (std::filesystem::is_regular_file(file, ec))
         return engine::Sprite::createAsync(director.textures(), director.imageLoader(), file, presetSize);
     if (archive.empty()) {
-        std::fprintf(stderr, "picture %s cannot be loaded: no such file\n", file.c_str());
+        base::logf("picture %s cannot be loaded: no such file\n", file.c_str());
         return nullptr;
     }
     std::string label = file + " in " + archive, error;
     if (!zipEntryOpens(archive, file, password, error)) {
-        std::fprintf(stderr, "picture %s cannot be loaded: %s\n", label.c_str(), error.c_str());
+        base::logf("picture %s cannot be loaded: %s\n", label.c_str(), error.c_str());
         return nullptr;
     }
     auto read = [archive, file, password]() -> std::optional<std::vector<uint8_t>> {
         std::string why;
         auto bytes = readZipEntry(archive, file, password, why);
-        if (!bytes) std::fprintf(stderr, "picture %s in %s: %s\n", file.c_str(), archive.c_str(), why.c_str());
+        if (!bytes) base::logf("picture %s in %s: %s\n", file.c_str(), archive.c_str(), why.c_str());
         return bytes;
     };
     return engine::Sprite::createAsync(director.imageLoader(), label, read, presetSize);

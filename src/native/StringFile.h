@@ -1,6 +1,5 @@
 #pragma once
-// Whole-file text reads and writes. A write goes to a temporary file in the same folder,
-// is flushed to disk and renamed over the old file, so a file is never half-written.
+// Whole-file text reads and writes; a write is atomic (base/AtomicFile.h).
 #include <optional>
 #include <string>
 

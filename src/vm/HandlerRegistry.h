@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "vm/VariableStore.h"
+#include "base/StringMap.h"
 
 namespace vm {
 
@@ -23,7 +23,7 @@ public:
     }
 
 private:
-    StringMap<Handler> table_;
+    base::StringMap<Handler> table_;
 };
 
 }  // namespace vm

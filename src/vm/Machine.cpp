@@ -1,5 +1,7 @@
 #include "vm/Machine.h"
 
+#include "base/Log.h"
+
 #include <cstdio>
 
 #include "vm/ModuleParser.h"
@@ -26,7 +28,7 @@ Machine::Machine() {
 
 void Machine::print(const std::string& line) const {
     if (hooks.print) hooks.print(line);
-    else std::fprintf(stderr, "%s\n", line.c_str());
+    else base::logLine(line);
 }
 
 void Machine::assign(std::string_view name, Value value) {

@@ -9,7 +9,7 @@
 
 #include "vm/HandlerRegistry.h"
 #include "vm/Instruction.h"
-#include "vm/OrderedMap.h"
+#include "base/OrderedMap.h"
 #include "vm/Thread.h"
 #include "vm/VariableStore.h"
 
@@ -76,8 +76,8 @@ public:
     void registerMacro(const std::string& name, MacroEntry entry) { macros_.set(name, std::move(entry)); }
     const LabelTable* labels(std::string_view name) const;
     void setLabels(const std::string& name, std::shared_ptr<const LabelTable> table) { labels_.set(name, std::move(table)); }
-    const OrderedMap<MacroEntry>& macroTable() const { return macros_; }
-    const OrderedMap<std::shared_ptr<const LabelTable>>& labelTable() const { return labels_; }
+    const base::OrderedMap<MacroEntry>& macroTable() const { return macros_; }
+    const base::OrderedMap<std::shared_ptr<const LabelTable>>& labelTable() const { return labels_; }
     // The first macro, in registration order, whose label table holds the label.
     std::optional<std::pair<std::string, int>> findLabelOwner(std::string_view label) const;
     void OpenHBX(const std::string& name);
@@ -142,8 +142,8 @@ private:
     std::pair<std::string, int> chooseBookmark(const std::string& macroName, const std::string& label) const;
 
     VariableStore vars_;
-    OrderedMap<MacroEntry> macros_;
-    OrderedMap<std::shared_ptr<const LabelTable>> labels_;
+    base::OrderedMap<MacroEntry> macros_;
+    base::OrderedMap<std::shared_ptr<const LabelTable>> labels_;
     std::vector<std::pair<std::string, std::shared_ptr<const Module>>> modules_;
     std::vector<std::string> librariesOpened_;
     std::vector<std::shared_ptr<ScriptThread>> loops_;

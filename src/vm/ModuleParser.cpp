@@ -1,6 +1,7 @@
 #include "vm/ModuleParser.h"
 
 #include "vm/ModuleLineReader.h"
+#include "base/Utf8.h"
 
 #include <cctype>
 #include <set>
@@ -202,7 +203,7 @@ Instruction parseInstruction(LineReader& r) {
     } else if (r.acceptWord("text")) {
         ins.kind = kText;
         ins.body = Instruction::Body::Text;
-        ins.texts = splitCharacters(r.string());
+        ins.texts = base::splitUtf8Characters(r.string());
     } else if (r.acceptWord("markup")) {
         ins.kind = kMarkup;
         ins.body = Instruction::Body::Markup;
@@ -237,24 +238,6 @@ std::shared_ptr<const MacroCode> finish(MacroBuilder& b) {
 }
 
 }  // namespace
-
-std::vector<std::string> splitCharacters(std::string_view text) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
-        if (i + len > text.size()) len = 1;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                len = 1;
-                break;
-            }
-        out.emplace_back(text.substr(i, len));
-        i += len;
-    }
-    return out;
-}
 
 std::variant<Module, ParseError> parseModule(std::string_view text, const std::string& file) {
     Module mod;

@@ -18,7 +18,4 @@ struct ParseError {
 // The whole text is checked before a Module is returned; nothing is half-built.
 std::variant<Module, ParseError> parseModule(std::string_view text, const std::string& file);
 
-// Splits text into characters as the text window takes them: UTF-8 sequences, stray bytes alone.
-std::vector<std::string> splitCharacters(std::string_view text);
-
 }  // namespace vm

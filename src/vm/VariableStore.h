@@ -9,16 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/StringMap.h"
 #include "vm/Value.h"
 
 namespace vm {
 
-struct StringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-template <class V>
-using StringMap = std::unordered_map<std::string, V, StringHash, std::equal_to<>>;
+using base::StringMap;
 
 // What a variable trigger runs, and its storable form for saves.
 struct TriggerAction {

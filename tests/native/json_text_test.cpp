@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "base/Utf8.h"
 #include "native/JsonText.h"
 
 using nlohmann::json;
@@ -29,7 +30,7 @@ TEST(JsonText, TextsThatAreNotUtf8AreTaggedBase64) {
         {"ok\xEA", {{"$bytes", "b2vq"}}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(isValidUtf8(c.text), c.expected.is_string()) << c.expected.dump();
+        EXPECT_EQ(base::isValidUtf8(c.text), c.expected.is_string()) << c.expected.dump();
         EXPECT_EQ(textToJson(c.text), c.expected);
         auto back = scalarFromJson(c.expected);
         ASSERT_TRUE(back.has_value()) << c.expected.dump();

@@ -122,7 +122,3 @@ TEST(ModuleParser, DeeplyNestedExpressionIsRefusedNotACrash) {
     EXPECT_NE(std::get<ParseError>(r).message.find("nested too deeply"), std::string::npos);
 }
 
-TEST(ModuleParser, CharactersSplitAsUtf8WithStrayBytesAlone) {
-    EXPECT_EQ(splitCharacters("a한\xff" "b"), (std::vector<std::string>{"a", "한", "\xff", "b"}));
-    EXPECT_EQ(splitCharacters("\xed\x95"), (std::vector<std::string>{"\xed", "\x95"}));
-}

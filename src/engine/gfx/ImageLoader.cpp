@@ -1,5 +1,7 @@
 #include "engine/gfx/ImageLoader.h"
 
+#include "base/Log.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -66,7 +68,7 @@ int ImageLoader::pollCompleted() {
     for (auto& job : done) {
         std::shared_ptr<Texture> tex;
         if (job.image) tex = Texture::fromImage(std::move(*job.image));
-        else std::fprintf(stderr, "picture %s cannot be loaded: %s\n", job.label.c_str(), job.error.c_str());
+        else base::logf("picture %s cannot be loaded: %s\n", job.label.c_str(), job.error.c_str());
         if (job.done) job.done(tex);
     }
     return static_cast<int>(done.size());

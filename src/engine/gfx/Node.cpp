@@ -1,5 +1,7 @@
 #include "engine/gfx/Node.h"
 
+#include "base/Log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -25,7 +27,7 @@ void Node::addChild(Ptr child, int localZ) {
     // A node under itself would make every walk of the tree endless.
     for (const Node* n = this; n; n = n->parent_)
         if (n == child.get()) {
-            std::fprintf(stderr, "node: a node cannot be added under itself or its own children\n");
+            base::logf("node: a node cannot be added under itself or its own children\n");
             return;
         }
     if (child->parent_) child->removeFromParent(false);

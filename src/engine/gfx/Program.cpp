@@ -1,5 +1,7 @@
 #include "engine/gfx/Program.h"
 
+#include "base/Log.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -30,7 +32,7 @@ GLuint compile(GLenum kind, std::string_view source, const std::string& label) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        std::fprintf(stderr, "%s: the %s shader does not compile:\n%s\n", label.c_str(),
+        base::logf("%s: the %s shader does not compile:\n%s\n", label.c_str(),
                      kind == GL_VERTEX_SHADER ? "vertex" : "fragment", infoLog(s, false).c_str());
         glDeleteShader(s);
         return 0;
@@ -69,7 +71,7 @@ std::shared_ptr<Program> Program::fromSource(std::string_view vertex, std::strin
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
-        std::fprintf(stderr, "%s: the program does not link:\n%s\n", label.c_str(), infoLog(p, true).c_str());
+        base::logf("%s: the program does not link:\n%s\n", label.c_str(), infoLog(p, true).c_str());
         glDeleteProgram(p);
         return nullptr;
     }
@@ -79,11 +81,11 @@ std::shared_ptr<Program> Program::fromSource(std::string_view vertex, std::strin
 std::shared_ptr<Program> Program::fromFiles(const std::string& vertexPath, const std::string& fragmentPath) {
     std::string vs, fs;
     if (!readFile(vertexPath, vs)) {
-        std::fprintf(stderr, "shader: cannot read %s\n", vertexPath.c_str());
+        base::logf("shader: cannot read %s\n", vertexPath.c_str());
         return nullptr;
     }
     if (!readFile(fragmentPath, fs)) {
-        std::fprintf(stderr, "shader: cannot read %s\n", fragmentPath.c_str());
+        base::logf("shader: cannot read %s\n", fragmentPath.c_str());
         return nullptr;
     }
     return fromSource(vs, fs, vertexPath + " + " + fragmentPath);

@@ -1,5 +1,7 @@
 #include "engine/gfx/RenderTarget.h"
 
+#include "base/Log.h"
+
 #include <cstdio>
 
 #include "engine/gfx/Renderer.h"
@@ -9,7 +11,7 @@ namespace engine {
 
 std::unique_ptr<RenderTarget> RenderTarget::create(int width, int height) {
     if (width <= 0 || height <= 0) {
-        std::fprintf(stderr, "render target: invalid size %d x %d\n", width, height);
+        base::logf("render target: invalid size %d x %d\n", width, height);
         return nullptr;
     }
     GLint previous = 0;
@@ -35,7 +37,7 @@ std::unique_ptr<RenderTarget> RenderTarget::create(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     auto rt = std::unique_ptr<RenderTarget>(new RenderTarget(fbo, ds, st, std::move(tex), width, height));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        std::fprintf(stderr, "render target: framebuffer incomplete (0x%x)\n", status);
+        base::logf("render target: framebuffer incomplete (0x%x)\n", status);
         return nullptr;
     }
     return rt;

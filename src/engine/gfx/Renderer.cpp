@@ -1,5 +1,7 @@
 #include "engine/gfx/Renderer.h"
 
+#include "base/Log.h"
+
 #include <cstddef>
 #include <cstdio>
 
@@ -172,7 +174,7 @@ void Renderer::pushTarget(GLuint framebuffer, int pixelWidth, int pixelHeight, S
 void Renderer::popTarget() {
     flush();
     if (targets_.empty()) {
-        std::fprintf(stderr, "renderer: popTarget without a matching pushTarget\n");
+        base::logf("renderer: popTarget without a matching pushTarget\n");
         return;
     }
     targets_.pop_back();

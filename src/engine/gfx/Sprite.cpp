@@ -1,5 +1,7 @@
 #include "engine/gfx/Sprite.h"
 
+#include "base/Log.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -27,7 +29,7 @@ std::shared_ptr<Sprite> Sprite::createFromBytes(std::span<const uint8_t> bytes, 
     std::string error;
     auto img = decodeImage(bytes, error);
     if (!img) {
-        std::fprintf(stderr, "picture %s cannot be loaded: %s\n", label.c_str(), error.c_str());
+        base::logf("picture %s cannot be loaded: %s\n", label.c_str(), error.c_str());
         return create();
     }
     return createWithTexture(Texture::fromImage(std::move(*img)));

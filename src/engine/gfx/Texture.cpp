@@ -1,5 +1,7 @@
 #include "engine/gfx/Texture.h"
 
+#include "base/Log.h"
+
 #include <cstdio>
 
 namespace engine {
@@ -11,7 +13,7 @@ GLenum glFormat(TextureFormat f) { return f == TextureFormat::A8 ? GL_ALPHA : GL
 
 std::shared_ptr<Texture> Texture::create(int width, int height, TextureFormat format, const void* pixels) {
     for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
-        std::fprintf(stderr, "texture: GL error 0x%x left by earlier drawing\n", e);
+        base::logf("texture: GL error 0x%x left by earlier drawing\n", e);
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -19,7 +21,7 @@ std::shared_ptr<Texture> Texture::create(int width, int height, TextureFormat fo
     GLenum f = glFormat(format);
     glTexImage2D(GL_TEXTURE_2D, 0, f, width, height, 0, f, GL_UNSIGNED_BYTE, pixels);
     if (GLenum e = glGetError(); id == 0 || e != GL_NO_ERROR) {
-        std::fprintf(stderr, "texture: cannot make a %d x %d texture (GL error 0x%x); it stays empty\n", width,
+        base::logf("texture: cannot make a %d x %d texture (GL error 0x%x); it stays empty\n", width,
                      height, e);
         if (id) glDeleteTextures(1, &id);
         return std::shared_ptr<Texture>(new Texture(0, 0, 0, format));

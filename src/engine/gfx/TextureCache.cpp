@@ -1,5 +1,7 @@
 #include "engine/gfx/TextureCache.h"
 
+#include "base/Log.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -13,7 +15,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     std::string error;
     auto img = loadImageFile(path, error);
     if (!img) {
-        std::fprintf(stderr, "picture %s cannot be loaded: %s\n", path.c_str(), error.c_str());
+        base::logf("picture %s cannot be loaded: %s\n", path.c_str(), error.c_str());
         return nullptr;
     }
     return add(path, Texture::fromImage(std::move(*img)));

@@ -1,5 +1,7 @@
 #include "engine/gfx/Window.h"
 
+#include "base/Log.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -9,12 +11,12 @@ namespace engine {
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "window: cannot start video: %s\n", SDL_GetError());
+        base::logf("window: cannot start video: %s\n", SDL_GetError());
         return nullptr;
     }
     const int decoders = IMG_INIT_PNG | IMG_INIT_JPG;
     if ((IMG_Init(decoders) & decoders) != decoders) {
-        std::fprintf(stderr, "window: PNG or JPEG decoding is not available, such pictures will not load: %s\n",
+        base::logf("window: PNG or JPEG decoding is not available, such pictures will not load: %s\n",
                      IMG_GetError());
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -30,19 +32,19 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
     SDL_Window* w = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      config.width, config.height, flags);
     if (!w) {
-        std::fprintf(stderr, "window: cannot open a window: %s\n", SDL_GetError());
+        base::logf("window: cannot open a window: %s\n", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GLContext ctx = SDL_GL_CreateContext(w);
     if (!ctx) {
-        std::fprintf(stderr, "window: no OpenGL ES 2.0 context: %s\n", SDL_GetError());
+        base::logf("window: no OpenGL ES 2.0 context: %s\n", SDL_GetError());
         SDL_DestroyWindow(w);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     if (SDL_GL_MakeCurrent(w, ctx) != 0) {
-        std::fprintf(stderr, "window: cannot make the OpenGL ES context current: %s\n", SDL_GetError());
+        base::logf("window: cannot make the OpenGL ES context current: %s\n", SDL_GetError());
         SDL_GL_DeleteContext(ctx);
         SDL_DestroyWindow(w);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

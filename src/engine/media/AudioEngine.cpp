@@ -1,5 +1,7 @@
 #include "engine/media/AudioEngine.h"
 
+#include "base/Log.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -21,12 +23,12 @@ void pullStream(int, void* buffer, int bytes, void* fill) {
 
 AudioEngine::AudioEngine(int channels) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "AudioEngine: no audio: %s\n", SDL_GetError());
+        base::logf("AudioEngine: no audio: %s\n", SDL_GetError());
         return;
     }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        std::fprintf(stderr, "AudioEngine: cannot open the audio device: %s\n", Mix_GetError());
+        base::logf("AudioEngine: cannot open the audio device: %s\n", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
@@ -62,7 +64,7 @@ int AudioEngine::takeChannel() {
 
 int AudioEngine::play(const std::string& path, bool loop, float volume) {
     if (!open_) {
-        std::fprintf(stderr, "AudioEngine: cannot play %s: no audio device\n", path.c_str());
+        base::logf("AudioEngine: cannot play %s: no audio device\n", path.c_str());
         return -1;
     }
     int channel = takeChannel();
@@ -71,13 +73,13 @@ int AudioEngine::play(const std::string& path, bool loop, float volume) {
         cached.chunk = Mix_LoadWAV(path.c_str());
         if (!cached.chunk) {
             chunks_.erase(path);
-            std::fprintf(stderr, "AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
+            base::logf("AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
             return -1;
         }
     }
     Mix_Volume(channel, mixVolume(volume));
     if (Mix_PlayChannel(channel, cached.chunk, loop ? -1 : 0) < 0) {
-        std::fprintf(stderr, "AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
+        base::logf("AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
         if (cached.users == 0) {
             Mix_FreeChunk(cached.chunk);
             chunks_.erase(path);
@@ -99,13 +101,13 @@ int AudioEngine::playStream(StreamFill fill, float volume) {
 
 int AudioEngine::playMusic(const std::string& path, bool loop, float volume) {
     if (!open_) {
-        std::fprintf(stderr, "AudioEngine: cannot play %s: no audio device\n", path.c_str());
+        base::logf("AudioEngine: cannot play %s: no audio device\n", path.c_str());
         return -1;
     }
     std::string error;
     auto music = MusicStream::open(path, loop, {frequency_, outputChannels_}, error);
     if (!music) {
-        std::fprintf(stderr, "AudioEngine: %s\n", error.c_str());
+        base::logf("AudioEngine: %s\n", error.c_str());
         return -1;
     }
     MusicStream* source = music.get();
@@ -118,7 +120,7 @@ int AudioEngine::startStream(StreamFill fill, float volume, std::unique_ptr<Musi
     Mix_Volume(channel, mixVolume(volume));
     if (Mix_RegisterEffect(channel, pullStream, nullptr, stream.get()) == 0 ||
         Mix_PlayChannel(channel, silentChunk_, -1) < 0) {
-        std::fprintf(stderr, "AudioEngine: cannot start a stream: %s\n", Mix_GetError());
+        base::logf("AudioEngine: cannot start a stream: %s\n", Mix_GetError());
         Mix_UnregisterAllEffects(channel);
         return -1;
     }

@@ -1,5 +1,7 @@
 #include "engine/media/MediaDecoder.h"
 
+#include "base/Log.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -86,7 +88,7 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::string& path, const 
         return nullptr;
     }
     if (audio && !d->openAudio(*audio))
-        std::fprintf(stderr, "MediaDecoder: %s: playing without sound\n", path.c_str());
+        base::logf("MediaDecoder: %s: playing without sound\n", path.c_str());
     return d;
 }
 

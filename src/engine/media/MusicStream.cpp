@@ -1,5 +1,7 @@
 #include "engine/media/MusicStream.h"
 
+#include "base/Log.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -48,14 +50,14 @@ void MusicStream::decodeLoop() {
             continue;
         }
         if (item == MediaDecoder::Item::Error)
-            std::fprintf(stderr, "MusicStream: %s\n", decoder_->error().c_str());
+            base::logf("MusicStream: %s\n", decoder_->error().c_str());
         // A file that gave no sound at all would loop without end.
         if (item != MediaDecoder::Item::End || !loop_ || !gotSound)
             break;
         std::string error;
         decoder_ = MediaDecoder::openSound(path_, target_, error);
         if (!decoder_) {
-            std::fprintf(stderr, "MusicStream: %s\n", error.c_str());
+            base::logf("MusicStream: %s\n", error.c_str());
             break;
         }
         gotSound = false;

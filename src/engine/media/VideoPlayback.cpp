@@ -1,5 +1,7 @@
 #include "engine/media/VideoPlayback.h"
 
+#include "base/Log.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -36,7 +38,7 @@ bool VideoPlayback::openDecoder() {
     std::string error;
     decoder_ = MediaDecoder::open(path_, target ? &*target : nullptr, error);
     if (!decoder_)
-        std::fprintf(stderr, "VideoPlayback: %s\n", error.c_str());
+        base::logf("VideoPlayback: %s\n", error.c_str());
     return decoder_ != nullptr;
 }
 
@@ -134,7 +136,7 @@ void VideoPlayback::decodeLoop() {
             continue;
         }
         if (item == MediaDecoder::Item::Error)
-            std::fprintf(stderr, "VideoPlayback: %s\n", decoder_->error().c_str());
+            base::logf("VideoPlayback: %s\n", decoder_->error().c_str());
         break;
     }
     {

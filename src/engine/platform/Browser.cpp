@@ -1,5 +1,7 @@
 #include "engine/platform/Browser.h"
 
+#include "base/Log.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +19,7 @@ bool startsWith(const std::string& text, const char* prefix) {
 bool refused(const std::string& url) {
     if (isOpenableUrl(url))
         return false;
-    std::fprintf(stderr, "Browser: refusing to open %s\n", url.c_str());
+    base::logf("Browser: refusing to open %s\n", url.c_str());
     return true;
 }
 
@@ -41,7 +43,7 @@ public:
             return false;
         std::string opener = findInPath("xdg-open");
         if (opener.empty()) {
-            std::fprintf(stderr, "Browser: xdg-open not found; cannot open %s\n", url.c_str());
+            base::logf("Browser: xdg-open not found; cannot open %s\n", url.c_str());
             return false;
         }
         char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};

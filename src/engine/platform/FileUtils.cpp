@@ -1,5 +1,8 @@
 #include "engine/platform/FileUtils.h"
 
+#include "base/AtomicFile.h"
+#include "base/Log.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,26 +23,6 @@ namespace {
 bool isRegularFile(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
-}
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-void syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 }  // namespace
@@ -103,41 +86,23 @@ bool FileUtils::isDirectoryExist(const std::string& path) {
 std::optional<std::string> FileUtils::readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in || !isRegularFile(path)) {
-        std::fprintf(stderr, "FileUtils: cannot read %s\n", path.c_str());
+        base::logf("FileUtils: cannot read %s", path.c_str());
         return std::nullopt;
     }
     std::ostringstream content;
     content << in.rdbuf();
     if (in.bad()) {
-        std::fprintf(stderr, "FileUtils: error reading %s\n", path.c_str());
+        base::logf("FileUtils: error reading %s", path.c_str());
         return std::nullopt;
     }
     return std::move(content).str();
 }
 
 bool FileUtils::writeFile(const std::string& path, std::string_view data) {
-    fs::path target(path);
-    std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
-    std::string temp = folder + "/." + target.filename().string() + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        std::fprintf(stderr, "FileUtils: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    if (auto error = base::writeFileAtomically(path, data)) {
+        base::logf("FileUtils: %s", error->c_str());
         return false;
     }
-    // mkstemp makes the file private; the player's files are readable by all, as the native writer makes them.
-    bool ok = writeAll(fd, data) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    int savedErrno = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        savedErrno = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        std::fprintf(stderr, "FileUtils: cannot write %s: %s\n", path.c_str(), std::strerror(savedErrno));
-        return false;
-    }
-    syncFolder(folder);
     return true;
 }
 
@@ -145,7 +110,7 @@ bool FileUtils::createDirectory(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
     if (ec || !isDirectoryExist(path)) {
-        std::fprintf(stderr, "FileUtils: cannot create folder %s: %s\n", path.c_str(),
+        base::logf("FileUtils: cannot create folder %s: %s", path.c_str(),
                      ec ? ec.message().c_str() : "a file is in the way");
         return false;
     }
@@ -158,7 +123,7 @@ bool FileUtils::removeDirectory(const std::string& path) {
         return false;
     fs::remove_all(path, ec);
     if (ec) {
-        std::fprintf(stderr, "FileUtils: cannot remove folder %s: %s\n", path.c_str(), ec.message().c_str());
+        base::logf("FileUtils: cannot remove folder %s: %s", path.c_str(), ec.message().c_str());
         return false;
     }
     return true;
@@ -166,7 +131,7 @@ bool FileUtils::removeDirectory(const std::string& path) {
 
 bool FileUtils::removeFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0) {
-        std::fprintf(stderr, "FileUtils: cannot remove %s: %s\n", path.c_str(), std::strerror(errno));
+        base::logf("FileUtils: cannot remove %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
     return true;

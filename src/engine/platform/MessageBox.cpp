@@ -1,5 +1,7 @@
 #include "engine/platform/MessageBox.h"
 
+#include "base/Log.h"
+
 #include <SDL.h>
 
 #include <cstdio>
@@ -22,7 +24,7 @@ public:
     explicit SdlMessageBox(SDL_Window* window) : window_(window) {}
     void show(const std::string& text, const std::string& title) override {
         if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window_) != 0) {
-            std::fprintf(stderr, "MessageBox: %s\n", SDL_GetError());
+            base::logf("MessageBox: %s\n", SDL_GetError());
             printMessage(text, title);
         }
     }

@@ -1,5 +1,7 @@
 #include "engine/text/Font.h"
 
+#include "base/Log.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -126,7 +128,7 @@ FT_FaceRec_* Font::faceAt(float size) {
         currentSize_ = 0;  // the face's size is unknown now
         if (key != failedSize_) {
             const char* text = FT_Error_String(status);
-            std::fprintf(stderr, "font %s: cannot set the size %.2f px (%s); its letters are not drawn at it\n",
+            base::logf("font %s: cannot set the size %.2f px (%s); its letters are not drawn at it\n",
                          path_.c_str(), key / 64.0, text ? text : ("FreeType error " + std::to_string(status)).c_str());
             failedSize_ = key;
         }

@@ -1,5 +1,7 @@
 #include "engine/text/FontLibrary.h"
 
+#include "base/Log.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -10,7 +12,7 @@ namespace engine {
 struct FontLibrary::FreeType {
     FT_Library library = nullptr;
     FreeType() {
-        if (FT_Init_FreeType(&library) != 0) std::fprintf(stderr, "font: FreeType failed to start\n");
+        if (FT_Init_FreeType(&library) != 0) base::logf("font: FreeType failed to start\n");
     }
     ~FreeType() {
         if (library) FT_Done_FreeType(library);
@@ -24,7 +26,7 @@ FontLibrary::FontLibrary() : freetype_(std::make_unique<FreeType>()) {
     if (!default_) {
         empty_ = Font::placeholder();
         default_ = empty_.get();
-        std::fprintf(stderr, "font: cannot load the default font \"%s\": %s; text will not show\n", path.c_str(),
+        base::logf("font: cannot load the default font \"%s\": %s; text will not show\n", path.c_str(),
                      error.c_str());
     }
 }
@@ -50,7 +52,7 @@ Font* FontLibrary::font(std::string_view nameOrPath) {
     Font* found = error.empty() ? load(location.path, error) : nullptr;
     if (!found) {
         found = default_;
-        std::fprintf(stderr, "font: cannot use \"%.*s\": %s; using %s\n", static_cast<int>(nameOrPath.size()),
+        base::logf("font: cannot use \"%.*s\": %s; using %s\n", static_cast<int>(nameOrPath.size()),
                      nameOrPath.data(), error.c_str(), FontResolver::defaultFontPath().c_str());
     }
     byName_.emplace(std::string(nameOrPath), found);

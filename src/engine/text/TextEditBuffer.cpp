@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "engine/platform/KeyCodes.h"
-#include "engine/text/Utf8.h"
+#include "base/Utf8.h"
 
 namespace engine {
 
@@ -13,7 +13,7 @@ constexpr std::string_view kBullet = "\u25CF";
 
 std::string sanitised(std::string_view utf8) {
     std::string out;
-    for (const DecodedChar& ch : decodeUtf8(utf8)) appendUtf8(out, ch.code);
+    for (const base::DecodedChar& ch : base::decodeUtf8(utf8)) base::appendUtf8(out, ch.code);
     return out;
 }
 
@@ -62,18 +62,18 @@ std::string TextEditBuffer::clipped(std::string_view utf8, std::size_t lettersUs
     if (maxLength_ <= 0) return clean;
     const std::size_t limit = static_cast<std::size_t>(maxLength_);
     const std::size_t room = lettersUsed >= limit ? 0 : limit - lettersUsed;
-    clean.resize(utf8PrefixBytes(clean, room));
+    clean.resize(base::utf8PrefixBytes(clean, room));
     return clean;
 }
 
-void TextEditBuffer::insert(std::string_view utf8) { text_ += clipped(utf8, utf8Length(text_)); }
+void TextEditBuffer::insert(std::string_view utf8) { text_ += clipped(utf8, base::utf8Length(text_)); }
 
-void TextEditBuffer::setComposition(std::string_view utf8) { composition_ = clipped(utf8, utf8Length(text_)); }
+void TextEditBuffer::setComposition(std::string_view utf8) { composition_ = clipped(utf8, base::utf8Length(text_)); }
 
 bool TextEditBuffer::backspace() {
     if (!composition_.empty() || text_.empty()) return false;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < text_.size(); i += decodeUtf8At(text_, i).length) start = i;
+    for (std::size_t i = 0; i < text_.size(); i += base::decodeUtf8At(text_, i).length) start = i;
     text_.erase(start);
     return true;
 }
@@ -86,13 +86,13 @@ void TextEditBuffer::setText(std::string_view utf8) {
 void TextEditBuffer::setMaxLength(int letters) {
     maxLength_ = letters;
     text_ = clipped(text_, 0);
-    composition_ = clipped(composition_, utf8Length(text_));
+    composition_ = clipped(composition_, base::utf8Length(text_));
 }
 
 std::string TextEditBuffer::display() const {
     if (!password_) return text_ + composition_;
     std::string out;
-    for (std::size_t n = utf8Length(text_) + utf8Length(composition_); n > 0; --n) out += kBullet;
+    for (std::size_t n = base::utf8Length(text_) + base::utf8Length(composition_); n > 0; --n) out += kBullet;
     return out;
 }
 

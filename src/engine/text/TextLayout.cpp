@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/text/Utf8.h"
+#include "base/Utf8.h"
 
 namespace engine {
 
@@ -63,7 +63,7 @@ TextLayout layoutText(Font& font, std::string_view text, const TextLayoutOptions
     LineBuilder builder;
 
     const auto finish = [&](std::vector<PlacedGlyph> glyphs) { lines.push_back(std::move(glyphs)); };
-    for (const DecodedChar& ch : decodeUtf8(text)) {
+    for (const base::DecodedChar& ch : base::decodeUtf8(text)) {
         if (ch.code == U'\n') {
             finish(std::move(builder.line));
             builder.line.clear();

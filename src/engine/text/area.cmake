@@ -3,7 +3,6 @@ pkg_check_modules(KOVA_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(KOVA_FONTCONFIG IMPORTED_TARGET fontconfig)
 
 list(APPEND KOVA_ENGINE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/Utf8.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontResolver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontLibrary.cpp

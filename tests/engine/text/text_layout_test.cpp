@@ -2,7 +2,7 @@
 
 #include "TextFixture.h"
 #include "engine/text/TextLayout.h"
-#include "engine/text/Utf8.h"
+#include "base/Utf8.h"
 
 namespace engine {
 namespace {
@@ -14,7 +14,7 @@ protected:
         std::vector<std::string> out;
         for (const LaidLine& line : layout.lines) {
             std::string text;
-            for (std::size_t i = 0; i < line.glyphCount; ++i) appendUtf8(text, layout.glyphs[line.firstGlyph + i].code);
+            for (std::size_t i = 0; i < line.glyphCount; ++i) base::appendUtf8(text, layout.glyphs[line.firstGlyph + i].code);
             while (!text.empty() && text.back() == ' ') text.pop_back();
             out.push_back(text);
         }
@@ -109,7 +109,7 @@ TEST_F(Layout, KeepsSourceOffsetsAndSurvivesBadBytes) {
     ASSERT_EQ(layout.glyphs.size(), 5u);
     const std::size_t offsets[] = {0, 3, 4, 5, 6};
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(layout.glyphs[i].byteOffset, offsets[i]);
-    EXPECT_EQ(layout.glyphs[1].code, kReplacementChar);
+    EXPECT_EQ(layout.glyphs[1].code, base::kReplacementChar);
     // The replacement shows something, never the empty glyph.
     EXPECT_NE(layout.glyphs[1].glyph.index, 0u);
     EXPECT_GT(layout.glyphs[1].advance, 0);

@@ -1,11 +1,12 @@
 #pragma once
+// The one UTF-8 reader: decoding with bad bytes replaced, validity, letters, cutting.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace engine {
+namespace base {
 
 inline constexpr char32_t kReplacementChar = 0xFFFD;
 
@@ -28,4 +29,13 @@ std::size_t utf8Length(std::string_view text);
 // Byte length of the first `count` characters.
 std::size_t utf8PrefixBytes(std::string_view text, std::size_t count);
 
-}  // namespace engine
+// True when every byte belongs to a valid sequence.
+bool isValidUtf8(std::string_view text);
+
+// The characters as separate strings; a bad byte is a piece of its own.
+std::vector<std::string> splitUtf8Characters(std::string_view text);
+
+// The longest prefix of at most maxBytes bytes that ends at a whole character.
+std::string_view cutUtf8(std::string_view text, std::size_t maxBytes);
+
+}  // namespace base

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/text/Utf8.h"
+#include "base/Utf8.h"
 
-namespace engine {
+namespace base {
 namespace {
 
 std::u32string codes(std::string_view text) {
@@ -43,5 +43,21 @@ TEST(Utf8, CountsAndCutsByLetter) {
     EXPECT_EQ(out, "한\uFFFD");
 }
 
+TEST(Utf8, SplitsIntoLettersAndCutsAtWholeLetters) {
+    EXPECT_EQ(splitUtf8Characters("a한\xff" "b"), (std::vector<std::string>{"a", "한", "\xff", "b"}));
+    EXPECT_EQ(splitUtf8Characters("\xed\x95"), (std::vector<std::string>{"\xed", "\x95"}));
+    struct Case {
+        std::string_view text;
+        std::size_t maxBytes;
+        std::string_view expected;
+    } cases[] = {
+        {"가나다", 9, "가나다"}, {"가나다", 8, "가나"}, {"가나다", 3, "가"}, {"가나다", 2, ""},
+        {"a\xff" "b", 2, "a\xff"}, {"", 5, ""}, {"ab", 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cutUtf8(c.text, c.maxBytes), c.expected) << c.text << " " << c.maxBytes;
+    EXPECT_TRUE(isValidUtf8("한글 \uFFFD"));
+    EXPECT_FALSE(isValidUtf8("a\xC0\xAF"));
+}
+
 }  // namespace
-}  // namespace engine
+}  // namespace base

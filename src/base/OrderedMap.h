@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "vm/VariableStore.h"
+#include "base/StringMap.h"
 
-namespace vm {
+namespace base {
 
 template <class V>
 class OrderedMap {
@@ -38,4 +38,4 @@ private:
     StringMap<size_t> index_;
 };
 
-}  // namespace vm
+}  // namespace base

@@ -1,6 +1,6 @@
-#include "engine/text/Utf8.h"
+#include "base/Utf8.h"
 
-namespace engine {
+namespace base {
 
 DecodedChar decodeUtf8At(std::string_view text, std::size_t offset) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[offset + i]); };
@@ -70,4 +70,33 @@ std::size_t utf8PrefixBytes(std::string_view text, std::size_t count) {
     return i;
 }
 
-}  // namespace engine
+bool isValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        DecodedChar ch = decodeUtf8At(text, i);
+        if (ch.code == kReplacementChar && ch.length == 1) return false;
+        i += ch.length;
+    }
+    return true;
+}
+
+std::vector<std::string> splitUtf8Characters(std::string_view text) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = decodeUtf8At(text, i).length;
+        out.emplace_back(text.substr(i, length));
+        i += length;
+    }
+    return out;
+}
+
+std::string_view cutUtf8(std::string_view text, std::size_t maxBytes) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        std::size_t next = end + decodeUtf8At(text, end).length;
+        if (next > maxBytes) break;
+        end = next;
+    }
+    return text.substr(0, end);
+}
+
+}  // namespace base
