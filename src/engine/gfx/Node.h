@@ -22,6 +22,12 @@ struct RedrawFlag {
 
 enum class NodeEvent { Exit, Cleanup };
 
+// The object of a higher layer that a node draws for (the display API's node); the engine never owns it.
+class NodeOwner {
+public:
+    virtual ~NodeOwner() = default;
+};
+
 class Node : public std::enable_shared_from_this<Node> {
 public:
     using Ptr = std::shared_ptr<Node>;
@@ -113,6 +119,10 @@ public:
     void removeEventHandlers(const std::string& name, bool firstOnly = false);
     bool isRunning() const { return redraw_ != nullptr; }
 
+    // A link back to the owner of this node, or null; set and cleared by the owner.
+    void setOwner(NodeOwner* owner) { owner_ = owner; }
+    NodeOwner* owner() const { return owner_; }
+
     // Shader program and its uniforms for this node's drawing; none means the plain program.
     void setProgramState(std::shared_ptr<ProgramState> state);
     const std::shared_ptr<ProgramState>& programState() const { return programState_; }
@@ -170,6 +180,7 @@ private:
     std::vector<std::pair<std::string, EventHandler>> handlers_;
     std::shared_ptr<ProgramState> programState_;
     RedrawFlag* redraw_ = nullptr;
+    NodeOwner* owner_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,0 +1,139 @@
+#pragma once
+// The display and media API table `kova`: the registries that own every display node and timer by
+// id, the current scene, the archive list and password, the label pool, the reading-flow flags and
+// the machine. One Api per program; tests make their own. Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "api/FileExistence.h"
+#include "api/IdGenerator.h"
+#include "api/IdMap.h"
+#include "api/LabelPool.h"
+#include "vm/Manifest.h"
+
+namespace engine {
+class Director;
+class FileUtils;
+class Scheduler;
+class Sprite;
+}  // namespace engine
+
+namespace vm {
+class Machine;
+}
+
+namespace kova {
+
+class Node;
+class Scene;
+class Timer;
+class GlobalTimer;
+
+// What the API is built on. The wall clock gives seconds since the epoch (the system clock when empty).
+struct Platform {
+    engine::Director& director;
+    engine::Scheduler& scheduler;
+    engine::FileUtils& files;
+    std::function<double()> wallClock;
+};
+
+// Filled by the parts that come later (backlog, text window, touch manager); each may stay empty.
+struct ApiHooks {
+    std::function<void()> hideBacklog;           // set by the backlog
+    std::function<void()> resetDialog;           // set by the text window: its Reset
+    std::function<void()> clearShowingCache;     // set by the text window: forget what it showed
+    std::function<void(Scene&)> touchSetScene;   // set by the touch manager: forget nodes, listen on the scene
+    std::function<void(Node&)> touchRegistNode;  // set by the touch manager: registNode
+    std::function<void()> clearSound;            // set by the sound registry: ClearSound
+    std::function<void()> clearShader;           // set by the shader registry: ClearShader
+    // Whether a registry of a later part (sounds, shaders) holds the id.
+    std::function<bool(std::string_view id)> idTakenElsewhere;
+};
+
+class Api {
+public:
+    explicit Api(Platform platform);
+    ~Api();
+    Api(const Api&) = delete;
+    Api& operator=(const Api&) = delete;
+
+    // Design size (the project record's) and the engine's content scale factor.
+    int WIN_WIDTH = 1280;
+    int WIN_HEIGHT = 720;
+    double contentScaleFactor() const;
+
+    vm::FileManifest FILES;
+    vm::ImageManifest IMAGES;
+    std::vector<std::string> FindZip;  // archive list, searched first to last
+    std::string password;              // archive password; never printed
+    LabelPool ManagedNodePool;
+    vm::Machine* XVM = nullptr;
+    bool SkipAllowStatus = false;
+    std::optional<double> AutoreadSpeed;
+    ApiHooks hooks;
+
+    struct Registries {
+        IdMap<Node> Display;
+        IdMap<Timer> Timers;
+        std::shared_ptr<Scene> LatestScene;
+    } _regist_;
+
+    // Display registry.
+    void AttachDisplay(const std::shared_ptr<Node>& node, const std::string& parentId = "");
+    void DetachDisplay(const std::shared_ptr<Node>& node, bool recursive = true, bool leaving = false);
+    std::shared_ptr<Node> FindNode(std::string_view id) const;
+    void Clear();
+    void ClearScene();
+    void ClearDisplay();
+    void ClearNonPreserveDisplay();
+    std::string GetUUID();
+    void SetScene(std::shared_ptr<Scene> scene);
+    const std::shared_ptr<Scene>& scene() const { return _regist_.LatestScene; }
+    void clearNodePool() { ManagedNodePool.clear(); }
+
+    // Timer registry.
+    void RegistTimer(const std::shared_ptr<Timer>& timer);
+    void UnregistTimer(const Timer& timer);
+    std::shared_ptr<Timer> FindTimer(std::string_view id) const;
+    void StopTimer(std::string_view id);
+    void ClearTimer();
+    GlobalTimer& globalTimer() { return *globalTimer_; }
+
+    // Archives: the first archive of the list that holds the entry.
+    std::shared_ptr<engine::Sprite> getSpriteFromZips(const std::string& logicalPath);
+    std::optional<std::string> copyFileFromZips(const std::string& packagedPath);
+
+    // The creation counter of nodes: the next node's drawOrder.
+    int takeDrawOrder() { return creationCounter_++; }
+    // Whether a file exists, asked of the file system once per path for the whole run.
+    FileExistence& exists() { return exists_; }
+
+    engine::Director& director() { return platform_.director; }
+    engine::Scheduler& scheduler() { return platform_.scheduler; }
+    engine::FileUtils& files() { return platform_.files; }
+    double wallClock() const;
+
+    IdGenerator& idGenerator() { return ids_; }
+
+    // Nodes in the engine's tree are kept alive here until they leave it (their exit handling) or
+    // let go of their engine object, so that a node dropped from the registry still runs its exit.
+    void holdInTree(const std::shared_ptr<Node>& node);
+    void releaseFromTree(const Node& node);
+
+private:
+    bool idTaken(std::string_view id) const;
+
+    Platform platform_;
+    FileExistence exists_;
+    IdGenerator ids_;
+    std::unique_ptr<GlobalTimer> globalTimer_;
+    std::unordered_map<const Node*, std::shared_ptr<Node>> inTree_;
+    int creationCounter_ = 0;
+};
+
+}  // namespace kova

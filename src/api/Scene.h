@@ -1,0 +1,45 @@
+#pragma once
+// The root of everything on screen: an engine screen with one layer that holds every top-level node.
+// Making a Scene replaces the running screen at once (the old screen's exit empties the display
+// registry first) and makes it current.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/gfx/Node.h"
+
+namespace kova {
+
+class Api;
+class Node;
+
+class Scene : public std::enable_shared_from_this<Scene> {
+public:
+    static std::shared_ptr<Scene> create(Api& api);
+    explicit Scene(Api& api);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string type = "Scene";
+    engine::Node::Ptr scene;  // the engine's screen
+    engine::Node::Ptr layer;  // its one layer
+
+    // The node's engine object goes onto the layer; its position and scale are not re-applied.
+    void addChild(const std::shared_ptr<Node>& node);
+    void removeChild(const std::shared_ptr<Node>& node);
+    // Every child of the layer leaves with clean-up (their exit handling runs).
+    void clear();
+    // Draws the layer and everything on it into the current drawing target.
+    void visit();
+    std::pair<double, double> contentSize() const;
+    std::pair<double, double> scale() const { return {1, 1}; }
+
+    Api& api() const { return api_; }
+
+private:
+    void init();
+    Api& api_;
+};
+
+}  // namespace kova

@@ -1,0 +1,75 @@
+#include "api/Timer.h"
+
+#include "api/Api.h"
+#include "base/Log.h"
+#include "engine/media/Scheduler.h"
+
+namespace kova {
+
+std::shared_ptr<Timer> Timer::create(Api& api, std::optional<std::string> id, const vm::Value& interval,
+                                     Function func, std::optional<bool> rep, std::optional<double> count,
+                                     nlohmann::json userdata) {
+    return std::make_shared<Timer>(api, std::move(id), interval, std::move(func), rep, count, std::move(userdata));
+}
+
+Timer::Timer(Api& api, std::optional<std::string> timerId, const vm::Value& interval, Function f,
+             std::optional<bool> repeat, std::optional<double> n, nlohmann::json data)
+    : id(std::move(timerId)), time(interval.toNumber()), func(std::move(f)), rep(repeat), count(n),
+      userdata(data.is_null() ? nlohmann::json::object() : std::move(data)), api_(api) {}
+
+void Timer::run() {
+    if (!time) {
+        base::logLine("timer " + id.value_or("") + ": its interval is not a number; it does not run");
+        return;
+    }
+    if (!id) id = api_.GetUUID();
+    playing = true;
+    lastTime = *time;
+    realdt = 0;
+    api_.RegistTimer(shared_from_this());
+}
+
+void Timer::stop() {
+    playing = false;
+    api_.UnregistTimer(*this);
+}
+
+void Timer::tick(double frameDt) {
+    lastTime -= frameDt;
+    realdt += frameDt;
+    dt = frameDt;
+    if (!(lastTime < 0)) return;
+    lastTime += *time;
+    const double r = realdt;
+    realdt = 0;
+    try {
+        if (func) func(*this, r);
+    } catch (const std::exception& e) {
+        base::logLine(e.what());
+    }
+    if (count) {
+        *count -= 1;
+        if (*count == 0) stop();
+    }
+    if (rep && !*rep) stop();
+}
+
+GlobalTimer::GlobalTimer(Api& api) : api_(api) { run(); }
+
+GlobalTimer::~GlobalTimer() {
+    if (entry_) api_.scheduler().unschedule(entry_);
+}
+
+void GlobalTimer::run() {
+    if (entry_) return;
+    entry_ = api_.scheduler().schedule([this](float dt) { tick(dt); });
+}
+
+void GlobalTimer::tick(double dt) {
+    api_._regist_.Timers.forEach([dt](const std::shared_ptr<Timer>& t) {
+        if (t->playing) t->tick(dt);
+    });
+    api_.idGenerator().frameEnded();
+}
+
+}  // namespace kova
