@@ -76,14 +76,12 @@ void JumpTo::update(float t) {
 
 void RotateTo::start(Node& target) {
     Action::start(target);
-    from_ = std::fmod(target.rotation(), 360.0f);
+    from_ = target.rotation();
     diff_ = to_ - from_;
-    if (diff_ > 180) diff_ -= 360;
-    if (diff_ < -180) diff_ += 360;
 }
 
 void RotateTo::update(float t) {
-    if (target_) target_->setRotation(from_ + diff_ * t);
+    if (target_) target_->setRotation(t == 1 ? to_ : from_ + diff_ * t);
 }
 
 void FadeTo::start(Node& target) {

@@ -79,8 +79,8 @@ private:
     int jumps_;
 };
 
-// Turns from the current angle (taken modulo 360) towards the target, the shorter way round when the
-// two are less than a turn and a half apart, as 2D engines do.
+// Turns from the current angle straight to the target and ends exactly on it: whole turns count, so
+// "to 720" from 0 turns twice, and 350 to 10 turns back 340 degrees.
 class RotateTo : public Action {
 public:
     RotateTo(float duration, float degrees) : Action(duration), to_(degrees) {}

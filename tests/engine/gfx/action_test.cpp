@@ -86,8 +86,8 @@ TEST(Actions, SimpleActionsHalfwayAndAtTheEnd) {
         {"JumpTo x", [] { return std::make_unique<JumpTo>(1, Vec2{100, 0}, 50, 1); }, [](Node&) {}, x, 50, 100},
         {"JumpTo hop", [] { return std::make_unique<JumpTo>(1, Vec2{100, 0}, 50, 1); }, [](Node&) {}, y, 50, 0},
         {"RotateTo", [] { return std::make_unique<RotateTo>(1, 90); }, [](Node&) {}, [](Node& n) { return n.rotation(); }, 45, 90},
-        {"RotateTo short way", [] { return std::make_unique<RotateTo>(1, 10); }, [](Node& n) { n.setRotation(350); },
-         [](Node& n) { return n.rotation(); }, 360, 370},
+        {"RotateTo back", [] { return std::make_unique<RotateTo>(1, 10); }, [](Node& n) { n.setRotation(350); },
+         [](Node& n) { return n.rotation(); }, 180, 10},
         {"FadeTo", [] { return std::make_unique<FadeTo>(1, 55); }, [](Node&) {}, [](Node& n) { return float(n.opacity()); }, 155, 55},
         {"ScaleTo", [] { return std::make_unique<ScaleTo>(1, 2, 3); }, [](Node&) {}, [](Node& n) { return n.scaleY(); }, 2, 3},
         {"ScaleBy", [] { return std::make_unique<ScaleBy>(1, 2, 2); }, [](Node& n) { n.setScale(0.5f); },
@@ -107,6 +107,24 @@ TEST(Actions, SimpleActionsHalfwayAndAtTheEnd) {
         advance(*n, c.make()->duration());
         EXPECT_NEAR(c.read(*n), c.end, 0.01f) << c.name;
         EXPECT_EQ(n->numberOfRunningActions(), 0) << c.name;
+    }
+}
+
+// Scripts give absolute angles and the node keeps the target as its angle, so the engine must end on it.
+TEST(Actions, RotateToTurnsStraightToTheTargetWholeTurnsIncluded) {
+    struct Case {
+        float from, to, half;
+    };
+    const Case cases[] = {{0, 720, 360}, {0, 360, 180}, {90, -270, -90}, {720, 90, 405}, {-30, 30, 0}, {0.1f, 720.3f, 360.2f}};
+    for (const Case& c : cases) {
+        auto n = Node::create();
+        n->setRotation(c.from);
+        n->runAction(std::make_unique<RotateTo>(1, c.to));
+        n->stepActions(0);
+        advance(*n, 0.5f);
+        EXPECT_NEAR(n->rotation(), c.half, 0.01f) << c.from << " to " << c.to;
+        advance(*n, 0.5f);
+        EXPECT_EQ(n->rotation(), c.to) << c.from << " to " << c.to;
     }
 }
 
