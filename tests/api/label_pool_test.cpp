@@ -72,7 +72,8 @@ TEST_F(LabelPool, SizesAreKeyedAsNumberTexts) {
 
 TEST_F(LabelPool, TheLabelThatTookAPooledEngineLabelRunsItsExitWhenTheOldOneGoes) {
     auto first = pooled("a");
-    api().DetachDisplay(first);
+    kova::Scene::create(api());  // leaving with the scene: the engine takes it out, not removeSelf
+    EXPECT_EQ(first->node, nullptr);
     auto second = Label::create(api(), "b", "가", "NoSuchFont", 24);
     api().AttachDisplay(second);
     int exits = 0;
