@@ -17,8 +17,10 @@
 #include "vm/Manifest.h"
 
 namespace engine {
+class AudioEngine;
 class Director;
 class FileUtils;
+class InputDispatcher;
 class Scheduler;
 class Sprite;
 }  // namespace engine
@@ -40,6 +42,8 @@ struct Platform {
     engine::Scheduler& scheduler;
     engine::FileUtils& files;
     std::function<double()> wallClock;
+    engine::InputDispatcher* input = nullptr;  // text fields take the focus and keys here; may be null
+    engine::AudioEngine* audio = nullptr;      // the sound of videos; null plays them silent
 };
 
 // Filled by the parts that come later (backlog, text window, touch manager); each may stay empty.
@@ -116,6 +120,8 @@ public:
     engine::Director& director() { return platform_.director; }
     engine::Scheduler& scheduler() { return platform_.scheduler; }
     engine::FileUtils& files() { return platform_.files; }
+    engine::InputDispatcher* input() { return platform_.input; }
+    engine::AudioEngine* audio() { return platform_.audio; }
     double wallClock() const;
 
     IdGenerator& idGenerator() { return ids_; }

@@ -129,6 +129,14 @@ void Node::removeSelf(bool letGo) {
     }
 }
 
+void Node::letGoOfEngineObject() {
+    if (!node) return;
+    node->removeEventHandlers(kExitHandler);
+    if (linked_ && node->owner() == this) node->setOwner(nullptr);
+    node.reset();
+    holds_.clear();
+}
+
 std::vector<Node::Ptr> Node::children() const {
     std::vector<Ptr> out;
     if (!node) return out;

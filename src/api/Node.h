@@ -162,6 +162,9 @@ protected:
     // Sets the back link from the engine object to this node.
     void linkEngineObject();
     virtual void applyBlendMode(const std::string&) {}
+    // Lets go of the engine object and its holds, leaving it where it is in the engine's tree (it
+    // is on its way out, or another owner keeps it).
+    void letGoOfEngineObject();
 
 private:
     void onEngineExit();
