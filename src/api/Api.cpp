@@ -117,6 +117,10 @@ void Api::SetScene(std::shared_ptr<Scene> scene) {
 
 void Api::RegistTimer(const std::shared_ptr<Timer>& timer) {
     if (!timer || !timer->id) return;
+    if (!timer->time) {
+        base::logLine("timer " + *timer->id + ": the interval is not a number; the timer is not registered");
+        return;
+    }
     if (auto old = _regist_.Timers.find(*timer->id); old && old != timer) old->stop();
     _regist_.Timers.set(*timer->id, timer);
     ids_.registered(*timer->id);
