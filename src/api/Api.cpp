@@ -91,6 +91,7 @@ void Api::ClearDisplay() {
     if (hooks.resetDialog) hooks.resetDialog();
     if (hooks.clearShowingCache) hooks.clearShowingCache();
     _regist_.Display.clear();
+    ids_.registryCleared();
 }
 
 void Api::ClearNonPreserveDisplay() {
