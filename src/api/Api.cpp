@@ -14,6 +14,7 @@ namespace kova {
 Api::Api(Platform platform)
     : platform_(std::move(platform)),
       exists_([files = &platform_.files](const std::string& path) { return files->isFileExist(path); }) {
+    registerNodeClasses(nodeClasses);
     globalTimer_ = std::make_unique<GlobalTimer>(*this);
 }
 
