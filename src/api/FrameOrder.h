@@ -3,7 +3,8 @@
 // that name no priority (video players, the tool link) keep 0 and run after both.
 namespace kova::frame_order {
 
-// The machine wakes the threads whose sleep ended before any timer fires, so a sleep begun inside a
+// The machine's per-frame entry (installed through vm::Machine::Hooks::installFrameEntry). The
+// machine wakes the threads whose sleep ended before any timer fires, so a sleep begun inside a
 // timer callback is first counted down on the next frame, never in the frame that began it.
 inline constexpr int kMachineFrameEntry = -20;
 // The global timer: every script and system timer, with the frame's dt.

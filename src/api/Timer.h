@@ -42,7 +42,7 @@ public:
     std::optional<bool> rep;
     std::optional<double> count;
     bool playing = false;
-    nlohmann::json userdata;
+    nlohmann::json userdata;  // texts go in through native::textToJson, so that a save can write them
     double lastTime = 0;
     double realdt = 0;
     double dt = 0;
