@@ -14,6 +14,7 @@ namespace kova {
 Api::Api(Platform platform)
     : platform_(std::move(platform)),
       exists_([files = &platform_.files](const std::string& path) { return files->isFileExist(path); }) {
+    registerNodeClasses(nodeClasses);
     globalTimer_ = std::make_unique<GlobalTimer>(*this);
 }
 
@@ -91,6 +92,7 @@ void Api::ClearDisplay() {
     if (hooks.resetDialog) hooks.resetDialog();
     if (hooks.clearShowingCache) hooks.clearShowingCache();
     _regist_.Display.clear();
+    ids_.registryCleared();
 }
 
 void Api::ClearNonPreserveDisplay() {
@@ -117,6 +119,10 @@ void Api::SetScene(std::shared_ptr<Scene> scene) {
 
 void Api::RegistTimer(const std::shared_ptr<Timer>& timer) {
     if (!timer || !timer->id) return;
+    if (!timer->time) {
+        base::logLine("timer " + *timer->id + ": the interval is not a number; the timer is not registered");
+        return;
+    }
     if (auto old = _regist_.Timers.find(*timer->id); old && old != timer) old->stop();
     _regist_.Timers.set(*timer->id, timer);
     ids_.registered(*timer->id);

@@ -14,6 +14,7 @@
 #include "api/IdGenerator.h"
 #include "api/IdMap.h"
 #include "api/LabelPool.h"
+#include "api/NodeRecord.h"
 #include "vm/Manifest.h"
 
 namespace engine {
@@ -80,6 +81,8 @@ public:
     bool SkipAllowStatus = false;
     std::optional<double> AutoreadSpeed;
     ApiHooks hooks;
+    // The node classes by type name, for re-creating nodes from records (genNode).
+    NodeClassTable nodeClasses;
 
     struct Registries {
         IdMap<Node> Display;

@@ -93,7 +93,7 @@ void Node::runAction(std::unique_ptr<engine::Action> action) {
 }
 
 void Node::changeId(const std::string& newId) {
-    api_._regist_.Display.erase(id, this);
+    if (api_._regist_.Display.erase(id, this)) api_.idGenerator().released(id);
     api_._regist_.Display.set(newId, shared_from_this());
     api_.idGenerator().registered(newId);
     id = newId;

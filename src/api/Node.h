@@ -103,6 +103,8 @@ public:
     // Records (NodeRecord.cpp): the plain fields as JSON, and a record applied to this node.
     virtual nlohmann::json serialize() const;
     void OverrideDefault(const nlohmann::json& record);
+    // A plain node under the record's id with the record applied; not attached or registered.
+    static Ptr gen(Api& api, const nlohmann::json& record);
 
     void release();
     void retain();

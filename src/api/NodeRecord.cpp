@@ -1,8 +1,12 @@
 #include "api/NodeRecord.h"
 
+#include <limits>
+
 #include "api/Api.h"
 #include "api/Node.h"
 #include "api/Scene.h"
+#include "base/Log.h"
+#include "native/JsonText.h"
 #include "vm/ValueJson.h"
 
 namespace kova {
@@ -12,15 +16,18 @@ namespace record {
 std::optional<double> number(const nlohmann::json& r, const char* key) {
     auto it = r.find(key);
     if (it == r.end()) return std::nullopt;
-    if (it->is_number()) return it->get<double>();
-    if (it->is_string()) return vm::parseNumericText(it->get_ref<const std::string&>());
-    return std::nullopt;
+    auto s = native::scalarFromJson(*it);
+    if (!s || s->kind == native::JsonScalar::Kind::Bool) return std::nullopt;
+    if (s->kind == native::JsonScalar::Kind::Number) return s->number;
+    return vm::parseNumericText(s->text);
 }
 
 std::optional<std::string> text(const nlohmann::json& r, const char* key) {
     auto it = r.find(key);
-    if (it == r.end() || !it->is_string()) return std::nullopt;
-    return it->get<std::string>();
+    if (it == r.end()) return std::nullopt;
+    auto s = native::scalarFromJson(*it);
+    if (!s || s->kind != native::JsonScalar::Kind::Text) return std::nullopt;
+    return std::move(s->text);
 }
 
 std::optional<bool> flag(const nlohmann::json& r, const char* key) {
@@ -29,75 +36,85 @@ std::optional<bool> flag(const nlohmann::json& r, const char* key) {
     return it->get<bool>();
 }
 
+vm::Value value(const nlohmann::json& r, const char* key) {
+    auto it = r.find(key);
+    if (it == r.end()) return 0.0;
+    auto v = vm::valueFromJson(*it);
+    if (!v || v->isNil()) return 0.0;
+    return *v;
+}
+
 }  // namespace record
 
 namespace {
 
-template <class T>
-void putOptional(nlohmann::json& j, const char* key, const std::optional<T>& v) {
-    if (v) j[key] = *v;
+void putNumber(nlohmann::json& j, const char* key, const std::optional<double>& v) {
+    if (v) j[key] = native::numberToJson(*v);
 }
 
-// A position as saved: a number, or a text as passed; anything else reads as 0.
-vm::Value positionFrom(const nlohmann::json& r, const char* key) {
-    auto it = r.find(key);
-    if (it == r.end()) return 0.0;
-    if (it->is_number()) return it->get<double>();
-    if (it->is_string()) return it->get<std::string>();
-    return 0.0;
+void putText(nlohmann::json& j, const char* key, const std::optional<std::string>& v) {
+    if (v) j[key] = native::textToJson(*v);
+}
+
+void putFlag(nlohmann::json& j, const char* key, const std::optional<bool>& v) {
+    if (v) j[key] = *v;
 }
 
 }  // namespace
 
 nlohmann::json Node::serialize() const {
+    using native::numberToJson;
+    using native::textToJson;
     nlohmann::json j = nlohmann::json::object();
-    j["id"] = id;
-    j["type"] = type;
+    j["id"] = textToJson(id);
+    j["type"] = textToJson(type);
     j["visible"] = visible;
     j["_x"] = vm::valueToJson(_x);
     j["_y"] = vm::valueToJson(_y);
     j["x"] = 0;
     j["y"] = 0;
-    j["scaleX"] = scaleX;
-    j["scaleY"] = scaleY;
-    j["rotate"] = rotate;
-    j["anchorX"] = anchorX;
-    j["anchorY"] = anchorY;
-    j["zOrder"] = zOrder;
-    j["color"] = color;
-    j["opacity"] = opacity;
-    j["blendMode"] = blendMode;
-    j["touchPriority"] = touchPriority;
+    j["scaleX"] = numberToJson(scaleX);
+    j["scaleY"] = numberToJson(scaleY);
+    j["rotate"] = numberToJson(rotate);
+    j["anchorX"] = numberToJson(anchorX);
+    j["anchorY"] = numberToJson(anchorY);
+    j["zOrder"] = numberToJson(zOrder);
+    j["color"] = {numberToJson(color[0]), numberToJson(color[1]), numberToJson(color[2])};
+    j["opacity"] = numberToJson(opacity);
+    j["blendMode"] = textToJson(blendMode);
+    j["touchPriority"] = numberToJson(touchPriority);
     j["includeScreenShot"] = includeScreenShot;
     j["isPreserve"] = isPreserve;
     j["isDestroyed"] = isDestroyed;
     j["onAnim"] = onAnim;
     if (onTouchAnim)
-        if (const auto* name = std::get_if<std::string>(&*onTouchAnim)) j["onTouchAnim"] = *name;
+        if (const auto* name = std::get_if<std::string>(&*onTouchAnim)) j["onTouchAnim"] = textToJson(*name);
     j["drawOrder"] = drawOrder;
+    // Entries without their functions: "1" the name, "3" whether the save keeps the event in a file
+    // of its own (the engine's "KOVA" events it does not).
     nlohmann::json events = nlohmann::json::array();
-    for (const ExitEvent& e : exitEvent) events.push_back({{"1", e.name}, {"3", !e.name.starts_with("KOVA")}});
+    for (const ExitEvent& e : exitEvent) events.push_back({{"1", textToJson(e.name)}, {"3", !e.name.starts_with("KOVA")}});
     j["exitEvent"] = std::move(events);
-    if (auto p = parent.node.lock()) j["parent"] = {{"type", p->type}, {"id", p->id}};
+    if (auto p = parent.node.lock()) j["parent"] = {{"type", textToJson(p->type)}, {"id", textToJson(p->id)}};
     else if (parent.isScene()) j["parent"] = {{"type", "Scene"}};
-    putOptional(j, "isExited", isExited);
-    putOptional(j, "detached", detached);
-    putOptional(j, "width", width);
-    putOptional(j, "height", height);
-    putOptional(j, "touchRegisted", touchRegisted);
-    putOptional(j, "touchIdx", touchIdx);
-    putOptional(j, "sx", sx);
-    putOptional(j, "sy", sy);
-    putOptional(j, "perfectPriority", perfectPriority);
-    putOptional(j, "connect", connect);
-    putOptional(j, "callstack", callstack);
-    putOptional(j, "shaderID", shaderID);
+    putFlag(j, "isExited", isExited);
+    putFlag(j, "detached", detached);
+    putNumber(j, "width", width);
+    putNumber(j, "height", height);
+    putFlag(j, "touchRegisted", touchRegisted);
+    putNumber(j, "touchIdx", touchIdx);
+    putNumber(j, "sx", sx);
+    putNumber(j, "sy", sy);
+    putFlag(j, "perfectPriority", perfectPriority);
+    putText(j, "connect", connect);
+    putNumber(j, "callstack", callstack);
+    putText(j, "shaderID", shaderID);
     return j;
 }
 
 void Node::OverrideDefault(const nlohmann::json& r) {
     using namespace record;
-    setPosition(positionFrom(r, "_x"), positionFrom(r, "_y"));
+    setPosition(value(r, "_x"), value(r, "_y"));
     setRotate(number(r, "rotate").value_or(0));
     setScale(number(r, "scaleX").value_or(1), number(r, "scaleY").value_or(1));
     setOpacity(number(r, "opacity").value_or(255));
@@ -106,13 +123,36 @@ void Node::OverrideDefault(const nlohmann::json& r) {
     setZ(number(r, "zOrder").value_or(0));
     setContentSize(number(r, "width"), number(r, "height"));
     setBlendMode(text(r, "blendMode").value_or("기본"));
-    if (auto v = number(r, "drawOrder")) drawOrder = static_cast<int>(*v);
+    if (auto v = number(r, "drawOrder");
+        v && *v >= std::numeric_limits<int>::min() && *v <= std::numeric_limits<int>::max())
+        drawOrder = static_cast<int>(*v);
     if (auto v = number(r, "touchPriority")) touchPriority = *v;
     touchRegisted = flag(r, "touchRegisted");
     onAnim = flag(r, "onAnim").value_or(false);
     if (auto v = text(r, "onTouchAnim")) onTouchAnim = *v;
     else onTouchAnim.reset();
     callstack = number(r, "callstack");
+}
+
+Node::Ptr Node::gen(Api& api, const nlohmann::json& r) {
+    auto n = create(api, record::text(r, "id").value_or(""));
+    n->OverrideDefault(r);
+    return n;
+}
+
+std::shared_ptr<Node> genNode(Api& api, const nlohmann::json& r) {
+    if (!r.is_object()) {
+        base::logLine("node record: not an object; no node made");
+        return nullptr;
+    }
+    const auto type = record::text(r, "type");
+    const GenFunction* gen = type ? api.nodeClasses.find(*type) : nullptr;
+    if (!gen) {
+        base::logLine("node record " + record::text(r, "id").value_or("(no id)") + ": no node class named " +
+                      (type ? "\"" + *type + "\"" : "in its type") + "; no node made");
+        return nullptr;
+    }
+    return (*gen)(api, r);
 }
 
 }  // namespace kova

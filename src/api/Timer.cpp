@@ -1,10 +1,23 @@
 #include "api/Timer.h"
 
+#include <cmath>
+
 #include "api/Api.h"
+#include "api/FrameOrder.h"
 #include "base/Log.h"
 #include "engine/media/Scheduler.h"
+#include "vm/TryCatch.h"
 
 namespace kova {
+namespace {
+
+std::optional<double> intervalOf(const vm::Value& v) {
+    auto n = v.toNumber();
+    if (n && std::isnan(*n)) return std::nullopt;
+    return n;
+}
+
+}  // namespace
 
 std::shared_ptr<Timer> Timer::create(Api& api, std::optional<std::string> id, const vm::Value& interval,
                                      Function func, std::optional<bool> rep, std::optional<double> count,
@@ -14,12 +27,12 @@ std::shared_ptr<Timer> Timer::create(Api& api, std::optional<std::string> id, co
 
 Timer::Timer(Api& api, std::optional<std::string> timerId, const vm::Value& interval, Function f,
              std::optional<bool> repeat, std::optional<double> n, nlohmann::json data)
-    : id(std::move(timerId)), time(interval.toNumber()), func(std::move(f)), rep(repeat), count(n),
+    : id(std::move(timerId)), time(intervalOf(interval)), func(std::move(f)), rep(repeat), count(n),
       userdata(data.is_null() ? nlohmann::json::object() : std::move(data)), api_(api) {}
 
 void Timer::run() {
     if (!time) {
-        base::logLine("timer " + id.value_or("") + ": its interval is not a number; it does not run");
+        base::logLine("timer " + id.value_or("(no id)") + ": the interval is not a number; the timer does not run");
         return;
     }
     if (!id) id = api_.GetUUID();
@@ -35,6 +48,7 @@ void Timer::stop() {
 }
 
 void Timer::tick(double frameDt) {
+    if (!time) return;
     lastTime -= frameDt;
     realdt += frameDt;
     dt = frameDt;
@@ -42,11 +56,7 @@ void Timer::tick(double frameDt) {
     lastTime += *time;
     const double r = realdt;
     realdt = 0;
-    try {
-        if (func) func(*this, r);
-    } catch (const std::exception& e) {
-        base::logLine(e.what());
-    }
+    if (func) vm::Try([&] { func(*this, r); }, vm::Catch([](const std::string& message) { base::logLine(message); }));
     if (count) {
         *count -= 1;
         if (*count == 0) stop();
@@ -62,7 +72,7 @@ GlobalTimer::~GlobalTimer() {
 
 void GlobalTimer::run() {
     if (entry_) return;
-    entry_ = api_.scheduler().schedule([this](float dt) { tick(dt); });
+    entry_ = api_.scheduler().schedule([this](float dt) { tick(dt); }, frame_order::kGlobalTimer);
 }
 
 void GlobalTimer::tick(double dt) {
