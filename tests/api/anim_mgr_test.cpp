@@ -249,6 +249,19 @@ TEST_F(Keyframes, ForcingToTheEndAppliesTheRemainingFramesInOrderAndCallsBackOnc
     EXPECT_EQ(paths(), (std::vector<std::string>{"f0", "f1", "f2", "f3"}));
 }
 
+TEST_F(Keyframes, ACallbackOfAForcedEndMayStartTheNextAnimationOnTheNode) {
+    registAll({fade("정비례페이드인2", 15, 0, 255), fade("아웃", 15, 255, 0)});
+    auto n = node("n");
+    anims->run("정비례페이드인2", 0, 0, std::nullopt, 0.01, 1, n, "",
+               [&] { anims->run("아웃", 0, 0, std::nullopt, 0.01, 1, n); });
+    step(3);
+    anims->forceFinalNodeAndStop(*n);
+    ASSERT_TRUE(playing(*n));
+    EXPECT_EQ(exitHandlers(*n), 1) << "the new animation keeps its exit handler";
+    api().DetachDisplay(n);
+    EXPECT_FALSE(playing(*n));
+}
+
 TEST_F(Keyframes, StopKeepsTheShownValuesAndArgumentsWithoutTheCallback) {
     registAll({fade("정비례페이드인2", 15, 0, 255)});
     auto n = node("n");
