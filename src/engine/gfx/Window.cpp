@@ -5,13 +5,29 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include "engine/gfx/detail/WindowNative.h"
 
-#include <cstdio>
-
 namespace engine {
+namespace {
+
+// llvmpipe, Mesa's software rasteriser, starts a thread per core; for our frames more than four cost
+// CPU without making them faster. It reads LP_NUM_THREADS once, when the driver loads, which is
+// before the renderer's name can be asked, so the variable is set for any driver (the others ignore
+// it). One that is set already is left alone.
+void limitSoftwareRasteriserThreads() {
+    constexpr unsigned kThreads = 4;
+    if (std::getenv("LP_NUM_THREADS") || std::thread::hardware_concurrency() <= kThreads) return;
+    setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 0);
+}
+
+}  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config) {
+    limitSoftwareRasteriserThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         base::logf("window: cannot start video: %s\n", SDL_GetError());
         return nullptr;
