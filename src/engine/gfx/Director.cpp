@@ -4,12 +4,32 @@
 
 #include <algorithm>
 
-#include "engine/text/TextSystem.h"
 #include "engine/gfx/Window.h"
+#include "engine/platform/detail/InputTranslator.h"
+#include "engine/text/TextSystem.h"
 
 namespace engine {
 
-Director::Director(Window& window) : window_(window), renderer_(std::make_unique<Renderer>()) {}
+namespace {
+
+DesignMapping mappingFor(const Window& window) {
+    Size ws = window.windowSize(), design = window.designSize();
+    DesignMapping m;
+    if (ws.width > 0 && ws.height > 0) {
+        m.windowWidth = ws.width;
+        m.windowHeight = ws.height;
+    }
+    m.designWidth = design.width;
+    m.designHeight = design.height;
+    return m;
+}
+
+}  // namespace
+
+Director::Director(Window& window)
+    : window_(window),
+      renderer_(std::make_unique<Renderer>()),
+      translator_(std::make_unique<InputTranslator>(mappingFor(window))) {}
 
 Director::~Director() {
     if (scene_) scene_->leaveScene(true);
@@ -33,13 +53,18 @@ void Director::runScene(Node::Ptr scene) {
 }
 
 void Director::pollEvents() {
+    // The window size follows its size events; the design size may have been set since.
+    DesignMapping mapping = translator_->mapping();
+    mapping.designWidth = window_.designSize().width;
+    mapping.designHeight = window_.designSize().height;
+    translator_->setMapping(mapping);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         if (ev.type == SDL_QUIT) ending_ = true;
         if (ev.type == SDL_WINDOWEVENT &&
             (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
             redraw_.set = true;
-        if (events_) events_(ev);
+        translator_->translate(ev, input_);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The frame loop: events, the attached scheduler's tick, actions, and drawing of the running scene
-// when something on it changed. Fixed step: every frame advances exactly one frame interval, as fast
+// The frame loop: input events, the attached scheduler's tick, actions, and drawing of the running
+// scene when something on it changed. Fixed step: every frame advances exactly one frame interval, as fast
 // as the machine allows. Real time: frames are paced to the interval and advance by the time elapsed.
 #include <cstdint>
 #include <functional>
@@ -11,11 +11,11 @@
 #include "engine/gfx/Node.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/TextureCache.h"
-
-union SDL_Event;
+#include "engine/platform/InputDispatcher.h"
 
 namespace engine {
 
+class InputTranslator;
 class TextSystem;
 class Window;
 
@@ -36,8 +36,9 @@ public:
     bool isFixedStep() const { return fixedStep_; }
     // Called every frame with dt before actions and drawing.
     void setTick(std::function<void(float dt)> tick) { tick_ = std::move(tick); }
-    // Every SDL event of the frame, after the loop's own handling of quit and window changes.
-    void setEventHandler(std::function<void(const SDL_Event&)> handler) { events_ = std::move(handler); }
+    // The frame's input, in design coordinates, goes to the listeners of this dispatcher at the start
+    // of the frame, after the loop's own handling of quit and window changes.
+    InputDispatcher& input() { return input_; }
 
     // One frame; false once the loop was asked to end.
     bool frame();
@@ -75,9 +76,10 @@ private:
     ImageLoader loader_;
     ActionManager actions_;
     RedrawFlag redraw_;
+    InputDispatcher input_;
+    std::unique_ptr<InputTranslator> translator_;
     Node::Ptr scene_;
     std::function<void(float)> tick_;
-    std::function<void(const SDL_Event&)> events_;
     double interval_ = 1.0 / 60.0;
     bool fixedStep_ = false;
     bool ending_ = false;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include <epoxy/gl.h>
+#include "engine/gfx/GpuTypes.h"
 
 namespace engine {
 
@@ -25,17 +25,17 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    GLuint id() const { return id_; }
+    GpuId id() const { return id_; }
     // -1 when the program has no such active uniform.
-    GLint uniformLocation(const std::string& name) const;
-    GLint mvpLocation() const { return mvp_; }
-    GLint textureLocation() const { return texture_; }
+    UniformLocation uniformLocation(const std::string& name) const;
+    UniformLocation mvpLocation() const { return mvp_; }
+    UniformLocation textureLocation() const { return texture_; }
 
 private:
-    explicit Program(GLuint id);
-    GLuint id_;
-    GLint mvp_, texture_;
-    mutable std::map<std::string, GLint, std::less<>> locations_;
+    explicit Program(GpuId id);
+    GpuId id_;
+    UniformLocation mvp_, texture_;
+    mutable std::map<std::string, UniformLocation, std::less<>> locations_;
 };
 
 // A program and the uniform values of the node it is bound to. Values set before a program is

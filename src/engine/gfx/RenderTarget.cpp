@@ -2,6 +2,8 @@
 
 #include "base/Log.h"
 
+#include <epoxy/gl.h>
+
 #include <cstdio>
 
 #include "engine/gfx/Renderer.h"

@@ -4,9 +4,8 @@
 #include <memory>
 #include <string>
 
-#include <epoxy/gl.h>
-
 #include "engine/gfx/Geometry.h"
+#include "engine/gfx/GpuTypes.h"
 #include "engine/gfx/Image.h"
 
 namespace engine {
@@ -38,8 +37,8 @@ public:
     int height() const { return height_; }
 
 private:
-    RenderTarget(GLuint fbo, GLuint depthStencil, GLuint stencil, std::shared_ptr<Texture> tex, int w, int h);
-    GLuint fbo_, depthStencil_, stencil_;
+    RenderTarget(GpuId fbo, GpuId depthStencil, GpuId stencil, std::shared_ptr<Texture> tex, int w, int h);
+    GpuId fbo_, depthStencil_, stencil_;
     std::shared_ptr<Texture> texture_;
     int width_, height_;
 };

@@ -2,14 +2,24 @@
 
 #include "base/Log.h"
 
+#include <epoxy/gl.h>
+
 #include <cstddef>
 #include <cstdio>
+#include <type_traits>
 
 #include "engine/gfx/Program.h"
 #include "engine/gfx/Texture.h"
 
 namespace engine {
 namespace {
+
+static_assert(std::is_same_v<GLuint, GpuId> && std::is_same_v<GLint, UniformLocation>);
+static_assert(blend::kZero == GL_ZERO && blend::kOne == GL_ONE && blend::kSrcColor == GL_SRC_COLOR &&
+              blend::kOneMinusSrcColor == GL_ONE_MINUS_SRC_COLOR && blend::kSrcAlpha == GL_SRC_ALPHA &&
+              blend::kOneMinusSrcAlpha == GL_ONE_MINUS_SRC_ALPHA && blend::kDstAlpha == GL_DST_ALPHA &&
+              blend::kOneMinusDstAlpha == GL_ONE_MINUS_DST_ALPHA && blend::kDstColor == GL_DST_COLOR &&
+              blend::kOneMinusDstColor == GL_ONE_MINUS_DST_COLOR && blend::kSrcAlphaSaturate == GL_SRC_ALPHA_SATURATE);
 
 constexpr size_t kMaxQuads = 16000;  // indices fit 16 bits
 
@@ -213,7 +223,7 @@ void Renderer::applyStencil(int depth) {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void Renderer::drawStencilQuad(const Quad& q, GLenum op) {
+void Renderer::drawStencilQuad(const Quad& q, std::uint32_t op) {
     auto& clips = targets_.back().clips;
     glEnable(GL_STENCIL_TEST);
     // Only where every enclosing rectangle already passed.

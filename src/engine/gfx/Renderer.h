@@ -1,12 +1,12 @@
 #pragma once
 // Batched quad renderer. Nodes submit textured quads in design coordinates; quads that share texture,
 // program and blend go to GL in one draw call when the state changes or on flush().
+#include <cstdint>
 #include <memory>
 #include <vector>
 
-#include <epoxy/gl.h>
-
 #include "engine/gfx/Geometry.h"
+#include "engine/gfx/GpuTypes.h"
 #include "engine/gfx/Mat4.h"
 
 namespace engine {
@@ -16,10 +16,10 @@ class ProgramState;
 class Texture;
 
 struct BlendFunc {
-    GLenum src = GL_ONE;
-    GLenum dst = GL_ONE_MINUS_SRC_ALPHA;
+    BlendFactor src = blend::kOne;
+    BlendFactor dst = blend::kOneMinusSrcAlpha;
     // The default for premultiplied pictures.
-    static constexpr BlendFunc normal() { return {GL_ONE, GL_ONE_MINUS_SRC_ALPHA}; }
+    static constexpr BlendFunc normal() { return {blend::kOne, blend::kOneMinusSrcAlpha}; }
     bool operator==(const BlendFunc&) const = default;
 };
 
@@ -63,7 +63,7 @@ public:
     // Drawing into a framebuffer of the given pixel size, with design coordinates 0..view mapped onto it.
     // The screen is target 0 and is set by beginScreen.
     void beginScreen(int pixelWidth, int pixelHeight, Size view, Color4F clear);
-    void pushTarget(GLuint framebuffer, int pixelWidth, int pixelHeight, Size view);
+    void pushTarget(GpuId framebuffer, int pixelWidth, int pixelHeight, Size view);
     void popTarget();
     void clear(Color4F c);
     // Keeps the colour; clipping needs a stencil of zeros.
@@ -83,7 +83,7 @@ public:
 
 private:
     struct Target {
-        GLuint framebuffer;
+        GpuId framebuffer;
         int width, height;
         Size view;
         std::vector<Quad> clips;
@@ -91,11 +91,11 @@ private:
     bool canSkipBlending() const;
     void applyTarget(const Target& t);
     void applyStencil(int depth);
-    void drawStencilQuad(const Quad& q, GLenum op);
+    void drawStencilQuad(const Quad& q, std::uint32_t stencilOp);
 
     std::shared_ptr<Program> plain_, alpha_, color_;
     std::shared_ptr<Texture> white_;
-    GLuint vbo_ = 0, ibo_ = 0;
+    GpuId vbo_ = 0, ibo_ = 0;
     std::vector<QuadVertex> vertices_;
     DrawState state_;
     std::vector<Target> targets_;

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include <epoxy/gl.h>
-
+#include "engine/gfx/GpuTypes.h"
 #include "engine/gfx/Image.h"
 
 namespace engine {
@@ -21,7 +20,7 @@ public:
     // Premultiplies the straight-alpha picture (in its own copy: move a picture in that is not needed).
     static std::shared_ptr<Texture> fromImage(Image image);
     // Takes ownership of an existing GL texture.
-    static std::shared_ptr<Texture> adopt(GLuint id, int width, int height, TextureFormat format);
+    static std::shared_ptr<Texture> adopt(GpuId id, int width, int height, TextureFormat format);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -32,7 +31,7 @@ public:
     void setFilter(TextureFilter filter);
     TextureFilter filter() const { return filter_; }
 
-    GLuint id() const { return id_; }
+    GpuId id() const { return id_; }
     int width() const { return width_; }
     int height() const { return height_; }
     TextureFormat format() const { return format_; }
@@ -40,8 +39,8 @@ public:
     bool isOpaque() const { return opaque_; }
 
 private:
-    Texture(GLuint id, int w, int h, TextureFormat f) : id_(id), width_(w), height_(h), format_(f) {}
-    GLuint id_;
+    Texture(GpuId id, int w, int h, TextureFormat f) : id_(id), width_(w), height_(h), format_(f) {}
+    GpuId id_;
     int width_, height_;
     TextureFormat format_;
     TextureFilter filter_ = TextureFilter::Linear;

@@ -6,10 +6,28 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/gfx/detail/WindowNative.h"
 
 namespace engine {
+namespace {
+
+// llvmpipe, Mesa's software rasteriser, starts a thread per core; for our frames more than four cost
+// CPU without making them faster. It reads LP_NUM_THREADS once, when the driver loads, which is
+// before the renderer's name can be asked, so the variable is set for any driver (the others ignore
+// it). One that is set already is left alone.
+void limitSoftwareRasteriserThreads() {
+    constexpr unsigned kThreads = 4;
+    if (std::getenv("LP_NUM_THREADS") || std::thread::hardware_concurrency() <= kThreads) return;
+    setenv("LP_NUM_THREADS", std::to_string(kThreads).c_str(), 0);
+}
+
+}  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowConfig& config) {
+    limitSoftwareRasteriserThreads();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         base::logf("window: cannot start video: %s\n", SDL_GetError());
         return nullptr;
@@ -52,28 +70,30 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
     }
     // Presenting does not wait for the display; the frame loop keeps the pace.
     SDL_GL_SetSwapInterval(0);
-    return std::unique_ptr<Window>(new Window(w, ctx, config.design));
+    return std::unique_ptr<Window>(new Window(std::make_unique<Native>(Native{w, ctx}), config.design));
 }
 
+Window::Window(std::unique_ptr<Native> native, Size design) : native_(std::move(native)), design_(design) {}
+
 Window::~Window() {
-    SDL_GL_DeleteContext(context_);
-    SDL_DestroyWindow(window_);
+    SDL_GL_DeleteContext(native_->context);
+    SDL_DestroyWindow(native_->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void Window::setTitle(const std::string& title) { SDL_SetWindowTitle(native_->window, title.c_str()); }
 
 Size Window::windowSize() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowSize(native_->window, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-void Window::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+void Window::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(native_->window, &w, &h); }
 
-void Window::setFullscreen(bool on) { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+void Window::setFullscreen(bool on) { SDL_SetWindowFullscreen(native_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
 
-void Window::setWindowSize(int w, int h) { SDL_SetWindowSize(window_, w, h); }
+void Window::setWindowSize(int w, int h) { SDL_SetWindowSize(native_->window, w, h); }
 
 Vec2 Window::toDesign(float x, float y) const {
     Size ws = windowSize();
@@ -81,6 +101,6 @@ Vec2 Window::toDesign(float x, float y) const {
     return {x * design_.width / ws.width, (ws.height - y) * design_.height / ws.height};
 }
 
-void Window::present() { SDL_GL_SwapWindow(window_); }
+void Window::present() { SDL_GL_SwapWindow(native_->window); }
 
 }  // namespace engine

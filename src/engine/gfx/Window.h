@@ -1,12 +1,10 @@
 #pragma once
-// The SDL window with its OpenGL ES 2.0 context. The design area is stretched over the whole window
-// (exact fit). Headless under SDL_VIDEODRIVER=offscreen.
+// The window with its OpenGL ES 2.0 context. The design area is stretched over the whole window
+// (exact fit). Headless with SDL's offscreen video driver.
 #include <memory>
 #include <string>
 
 #include "engine/gfx/Geometry.h"
-
-struct SDL_Window;
 
 namespace engine {
 
@@ -36,12 +34,14 @@ public:
     // A point in window coordinates (top-left origin, y down) to design coordinates (y up).
     Vec2 toDesign(float windowX, float windowY) const;
     void present();
-    SDL_Window* handle() const { return window_; }
+
+    // The system window and context, for the engine's own sources (engine/gfx/detail/WindowNative.h).
+    struct Native;
+    const Native& native() const { return *native_; }
 
 private:
-    Window(SDL_Window* w, void* context, Size design) : window_(w), context_(context), design_(design) {}
-    SDL_Window* window_;
-    void* context_;
+    Window(std::unique_ptr<Native> native, Size design);
+    std::unique_ptr<Native> native_;
     Size design_;
 };
 

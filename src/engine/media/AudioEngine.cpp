@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 
 namespace engine {
 namespace {
@@ -21,7 +22,16 @@ void pullStream(int, void* buffer, int bytes, void* fill) {
 
 }  // namespace
 
-AudioEngine::AudioEngine(int channels) {
+struct AudioEngine::Chunks {
+    struct Cached {
+        Mix_Chunk* chunk = nullptr;
+        int users = 0;
+    };
+    std::map<std::string, Cached> byPath;
+    Mix_Chunk* silent = nullptr;
+};
+
+AudioEngine::AudioEngine(int channels) : chunks_(std::make_unique<Chunks>()) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         base::logf("AudioEngine: no audio: %s\n", SDL_GetError());
         return;
@@ -39,14 +49,14 @@ AudioEngine::AudioEngine(int channels) {
     voices_.resize(static_cast<std::size_t>(Mix_AllocateChannels(std::max(channels, 1))));
     // Streams play this on a loop and overwrite it with their own samples.
     silence_.assign(4096, 0);
-    silentChunk_ = Mix_QuickLoad_RAW(silence_.data(), static_cast<Uint32>(silence_.size()));
+    chunks_->silent = Mix_QuickLoad_RAW(silence_.data(), static_cast<Uint32>(silence_.size()));
 }
 
 AudioEngine::~AudioEngine() {
     if (!open_)
         return;
     stopAll();
-    Mix_FreeChunk(silentChunk_);
+    Mix_FreeChunk(chunks_->silent);
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -68,11 +78,11 @@ int AudioEngine::play(const std::string& path, bool loop, float volume) {
         return -1;
     }
     int channel = takeChannel();
-    CachedChunk& cached = chunks_[path];
+    Chunks::Cached& cached = chunks_->byPath[path];
     if (!cached.chunk) {
         cached.chunk = Mix_LoadWAV(path.c_str());
         if (!cached.chunk) {
-            chunks_.erase(path);
+            chunks_->byPath.erase(path);
             base::logf("AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
             return -1;
         }
@@ -82,7 +92,7 @@ int AudioEngine::play(const std::string& path, bool loop, float volume) {
         base::logf("AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
         if (cached.users == 0) {
             Mix_FreeChunk(cached.chunk);
-            chunks_.erase(path);
+            chunks_->byPath.erase(path);
         }
         return -1;
     }
@@ -119,7 +129,7 @@ int AudioEngine::startStream(StreamFill fill, float volume, std::unique_ptr<Musi
     auto stream = std::make_unique<StreamFill>(std::move(fill));
     Mix_Volume(channel, mixVolume(volume));
     if (Mix_RegisterEffect(channel, pullStream, nullptr, stream.get()) == 0 ||
-        Mix_PlayChannel(channel, silentChunk_, -1) < 0) {
+        Mix_PlayChannel(channel, chunks_->silent, -1) < 0) {
         base::logf("AudioEngine: cannot start a stream: %s\n", Mix_GetError());
         Mix_UnregisterAllEffects(channel);
         return -1;
@@ -148,10 +158,10 @@ void AudioEngine::release(int channel) {
     voice.stream.reset();
     voice.music.reset();
     if (!voice.chunkPath.empty()) {
-        auto it = chunks_.find(voice.chunkPath);
-        if (it != chunks_.end() && --it->second.users == 0) {
+        auto it = chunks_->byPath.find(voice.chunkPath);
+        if (it != chunks_->byPath.end() && --it->second.users == 0) {
             Mix_FreeChunk(it->second.chunk);
-            chunks_.erase(it);
+            chunks_->byPath.erase(it);
         }
     }
     voice = Voice{};

@@ -1,14 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/media/MusicStream.h"
-
-struct Mix_Chunk;
 
 namespace engine {
 
@@ -50,10 +47,8 @@ public:
     AudioState state(int id);
 
 private:
-    struct CachedChunk {
-        Mix_Chunk* chunk = nullptr;
-        int users = 0;
-    };
+    // The mixer's decoded effects by path, and the silence that streams play over.
+    struct Chunks;
     struct Voice {
         int id = -1;
         std::string chunkPath;                // effects
@@ -72,9 +67,8 @@ private:
     int outputChannels_ = 0;
     int nextId_ = 0;
     std::vector<Voice> voices_;  // by mixer channel
-    std::map<std::string, CachedChunk> chunks_;
+    std::unique_ptr<Chunks> chunks_;
     std::vector<std::uint8_t> silence_;
-    Mix_Chunk* silentChunk_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,8 +1,10 @@
-#include "engine/platform/InputTranslator.h"
+#include "engine/platform/detail/InputTranslator.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+
+#include "engine/platform/detail/SdlKeyCodes.h"
 
 namespace engine {
 namespace {

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 
 namespace engine {
 
@@ -24,9 +23,5 @@ enum class KeyCode : int {
     LeftBrace, Bar, RightBrace, Tilde, Euro, PoundSterling, Yen, MiddleDot, Search,
     DpadLeft, DpadRight, DpadUp, DpadDown, DpadCenter, Enter, Play,
 };
-
-// The index for an SDL key code (SDL_Keycode); None for keys without one. A letter key gives its
-// capital letter, whatever the shift state, so that press and release carry the same index.
-KeyCode keyCodeFromSdl(std::int32_t sdlKeycode);
 
 }  // namespace engine

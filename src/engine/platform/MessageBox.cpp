@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "engine/gfx/detail/WindowNative.h"
+
 namespace engine {
 namespace {
 
@@ -35,10 +37,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MessageBox> makeMessageBox(bool headless, SDL_Window* window) {
+std::unique_ptr<MessageBox> makeMessageBox(bool headless, const Window* window) {
     if (headless)
         return std::make_unique<PrintedMessageBox>();
-    return std::make_unique<SdlMessageBox>(window);
+    return std::make_unique<SdlMessageBox>(window ? window->native().window : nullptr);
 }
 
 }  // namespace engine

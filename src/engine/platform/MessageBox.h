@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-struct SDL_Window;
-
 namespace engine {
+
+class Window;
 
 // A modal message with one button.
 class MessageBox {
@@ -15,6 +15,6 @@ public:
 
 // Headless: the message is printed. Otherwise a system dialog over the window (which may be null);
 // when no dialog can be shown the message is printed too.
-std::unique_ptr<MessageBox> makeMessageBox(bool headless, SDL_Window* window = nullptr);
+std::unique_ptr<MessageBox> makeMessageBox(bool headless, const Window* window = nullptr);
 
 }  // namespace engine

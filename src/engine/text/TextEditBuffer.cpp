@@ -1,7 +1,5 @@
 #include "engine/text/TextEditBuffer.h"
 
-#include <SDL.h>
-
 #include "engine/platform/KeyCodes.h"
 #include "base/Utf8.h"
 
@@ -39,19 +37,6 @@ TextEditBuffer::Change TextEditBuffer::handle(const KeyEvent& event) {
     case KeyCode::KpEnter:
     case KeyCode::Enter:
         return composition_.empty() ? Change::Return : Change::None;
-    default:
-        return Change::None;
-    }
-}
-
-TextEditBuffer::Change TextEditBuffer::handle(const SDL_Event& event) {
-    switch (event.type) {
-    case SDL_TEXTINPUT:
-        return handle(TextEvent{false, event.text.text, 0, 0});
-    case SDL_TEXTEDITING:
-        return handle(TextEvent{true, event.edit.text, event.edit.start, event.edit.length});
-    case SDL_KEYDOWN:
-        return handle(KeyEvent{keyCodeFromSdl(event.key.keysym.sym), true, event.key.repeat != 0});
     default:
         return Change::None;
     }

@@ -5,8 +5,6 @@
 
 #include "engine/platform/InputEvents.h"
 
-union SDL_Event;
-
 namespace engine {
 
 // The text of an input field while it is edited: committed text, the input method's composition
@@ -20,8 +18,6 @@ public:
     Change handle(const TextEvent& event);
     // Presses of backspace and return; other keys are left alone.
     Change handle(const KeyEvent& event);
-    // SDL_TEXTINPUT, SDL_TEXTEDITING and SDL_KEYDOWN, as the two above.
-    Change handle(const SDL_Event& event);
 
     void insert(std::string_view utf8);
     void setComposition(std::string_view utf8);

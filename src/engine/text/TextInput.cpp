@@ -118,7 +118,6 @@ bool TextInput::edit(const Event& event) {
 
 bool TextInput::handleEvent(const TextEvent& event) { return edit(event); }
 bool TextInput::handleEvent(const KeyEvent& event) { return edit(event); }
-bool TextInput::handleEvent(const SDL_Event& event) { return edit(event); }
 
 void TextInput::onExit() { setEnableIME(false); }
 

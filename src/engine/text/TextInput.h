@@ -7,8 +7,6 @@
 #include "engine/text/Label.h"
 #include "engine/text/TextEditBuffer.h"
 
-union SDL_Event;
-
 namespace engine {
 
 class InputDispatcher;
@@ -45,7 +43,6 @@ public:
     // Text, composition, backspace and return while focused; true when the field used the event.
     bool handleEvent(const TextEvent& event);
     bool handleEvent(const KeyEvent& event);
-    bool handleEvent(const SDL_Event& event);
 
     void setOnChange(Callback callback) { onChange_ = std::move(callback); }
     void setOnReturn(Callback callback) { onReturn_ = std::move(callback); }

@@ -144,6 +144,48 @@ TEST_F(GfxTest, DesignAreaIsStretchedOverTheWholeWindow) {
     EXPECT_FLOAT_EQ(p.y, kH);
 }
 
+// The loop hands the system's events to its input dispatcher as engine events in design coordinates.
+TEST_F(GfxTest, TheFramesInputReachesTheDispatcherInDesignPoints) {
+    auto& d = *director_;
+    window_->setDesignSize({640, 360});  // twice the window's size
+    std::vector<Touch> began;
+    std::vector<KeyEvent> keys;
+    ListenerId touches = d.input().addTouchListener({[&](const Touch& t) {
+                                                         began.push_back(t);
+                                                         return true;
+                                                     },
+                                                     {}, {}, {}, false});
+    ListenerId keyListener = d.input().addKeyListener([&](const KeyEvent& k) { keys.push_back(k); });
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = 10;
+    press.button.y = 20;
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    ASSERT_EQ(SDL_PushEvent(&press), 1);
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    d.frame();
+    window_->setDesignSize({kW, kH});
+    d.input().removeListener(touches);
+    d.input().removeListener(keyListener);
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_EQ(began[0].id, 0);
+    EXPECT_FLOAT_EQ(began[0].x, 20);
+    EXPECT_FLOAT_EQ(began[0].y, 320);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].code, KeyCode::Escape);
+    EXPECT_TRUE(keys[0].pressed);
+    // The touch that began is ended, so that the next test starts with no touch held.
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    release.button.state = SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&release), 1);
+    d.frame();
+}
+
 TEST_F(GfxTest, NewUniformValuesAreDrawnOnAStillScreen) {
     auto& d = *director_;
     d.setFixedStep(true);

@@ -1,4 +1,5 @@
-#include "engine/platform/InputTranslator.h"
+#include "engine/platform/detail/InputTranslator.h"
+#include "engine/platform/detail/SdlKeyCodes.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

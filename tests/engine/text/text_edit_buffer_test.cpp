@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cstring>
 
 #include "engine/text/TextEditBuffer.h"
@@ -9,28 +7,11 @@
 namespace engine {
 namespace {
 
-SDL_Event textInput(const char* utf8) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    return e;
-}
+TextEvent textInput(const char* utf8) { return TextEvent{false, utf8, 0, 0}; }
 
-SDL_Event composing(const char* utf8) {
-    SDL_Event e{};
-    e.type = SDL_TEXTEDITING;
-    std::strncpy(e.edit.text, utf8, sizeof e.edit.text - 1);
-    e.edit.start = 0;
-    e.edit.length = static_cast<Sint32>(std::strlen(utf8));
-    return e;
-}
+TextEvent composing(const char* utf8) { return TextEvent{true, utf8, 0, static_cast<int>(std::strlen(utf8))}; }
 
-SDL_Event key(SDL_Keycode code) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.sym = code;
-    return e;
-}
+KeyEvent key(KeyCode code) { return KeyEvent{code, true, false}; }
 
 using Change = TextEditBuffer::Change;
 
@@ -44,7 +25,7 @@ TEST(TextEditBuffer, TypesKoreanThroughTheInputMethod) {
     EXPECT_EQ(field.text(), "");
     EXPECT_EQ(field.display(), "한");
     // Backspace while composing belongs to the input method.
-    EXPECT_EQ(field.handle(key(SDLK_BACKSPACE)), Change::None);
+    EXPECT_EQ(field.handle(key(KeyCode::Backspace)), Change::None);
     EXPECT_EQ(field.handle(textInput("한")), Change::Text);
     field.handle(composing("ㄱ"));
     EXPECT_EQ(field.display(), "한ㄱ");
@@ -54,12 +35,12 @@ TEST(TextEditBuffer, TypesKoreanThroughTheInputMethod) {
     EXPECT_EQ(field.composition(), "");
 
     // Backspace takes a whole syllable, never part of its bytes.
-    EXPECT_EQ(field.handle(key(SDLK_BACKSPACE)), Change::Text);
+    EXPECT_EQ(field.handle(key(KeyCode::Backspace)), Change::Text);
     EXPECT_EQ(field.text(), "한");
-    field.handle(key(SDLK_BACKSPACE));
+    field.handle(key(KeyCode::Backspace));
     EXPECT_EQ(field.text(), "");
-    EXPECT_EQ(field.handle(key(SDLK_BACKSPACE)), Change::None);
-    EXPECT_EQ(field.handle(key(SDLK_a)), Change::None);
+    EXPECT_EQ(field.handle(key(KeyCode::Backspace)), Change::None);
+    EXPECT_EQ(field.handle(key(KeyCode::CapitalA)), Change::None);
 }
 
 TEST(TextEditBuffer, KeepsToTheLetterLimit) {
@@ -107,10 +88,10 @@ TEST(TextEditBuffer, HidesLettersInPasswordMode) {
 TEST(TextEditBuffer, ReturnEndsEntryOnlyWhenNotComposing) {
     TextEditBuffer field;
     field.handle(composing("ㅎ"));
-    EXPECT_EQ(field.handle(key(SDLK_RETURN)), Change::None);
+    EXPECT_EQ(field.handle(key(KeyCode::Return)), Change::None);
     field.handle(textInput("하"));
-    EXPECT_EQ(field.handle(key(SDLK_RETURN)), Change::Return);
-    EXPECT_EQ(field.handle(key(SDLK_KP_ENTER)), Change::Return);
+    EXPECT_EQ(field.handle(key(KeyCode::Return)), Change::Return);
+    EXPECT_EQ(field.handle(key(KeyCode::KpEnter)), Change::Return);
 }
 
 }  // namespace

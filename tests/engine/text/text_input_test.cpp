@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstring>
-
 #include "engine/gfx/GfxFixture.h"
 #include "engine/platform/InputDispatcher.h"
 #include "engine/text/TextInput.h"
@@ -12,14 +10,10 @@
 namespace engine {
 namespace {
 
-SDL_Event event(Uint32 type, const char* utf8 = "", SDL_Keycode key = 0) {
-    SDL_Event e{};
-    e.type = type;
-    if (type == SDL_TEXTINPUT) std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
-    if (type == SDL_TEXTEDITING) std::strncpy(e.edit.text, utf8, sizeof e.edit.text - 1);
-    if (type == SDL_KEYDOWN) e.key.keysym.sym = key;
-    return e;
-}
+TextEvent typed(const char* utf8) { return TextEvent{false, utf8, 0, 0}; }
+TextEvent composing(const char* utf8) { return TextEvent{true, utf8, 0, 0}; }
+KeyEvent pressed(KeyCode code) { return KeyEvent{code, true, false}; }
+KeyEvent released(KeyCode code) { return KeyEvent{code, false, false}; }
 
 // A window is open, as in the player: focus starts and stops the system's text entry.
 class TextInputField : public gfxtest::GfxTest {
@@ -44,42 +38,42 @@ TEST_F(TextInputField, ShowsThePlaceholderUntilTyped) {
     EXPECT_GT(empty.width, 100);
 
     // Without the focus, typing goes elsewhere.
-    EXPECT_FALSE(f->handleEvent(event(SDL_TEXTINPUT, "가")));
+    EXPECT_FALSE(f->handleEvent(typed("가")));
     f->setEnableIME(true);
     EXPECT_TRUE(f->hasFocus());
     EXPECT_TRUE(SDL_IsTextInputActive());
-    EXPECT_TRUE(f->handleEvent(event(SDL_TEXTEDITING, "ㄱ")));
+    EXPECT_TRUE(f->handleEvent(composing("ㄱ")));
     EXPECT_EQ(f->shownText(), "ㄱ");
     EXPECT_TRUE(changes_.empty());  // composing is no change of the text
-    f->handleEvent(event(SDL_TEXTEDITING, "가"));
-    f->handleEvent(event(SDL_TEXTINPUT, "가"));
-    f->handleEvent(event(SDL_TEXTINPUT, "b"));
+    f->handleEvent(composing("가"));
+    f->handleEvent(typed("가"));
+    f->handleEvent(typed("b"));
     EXPECT_EQ(f->string(), "가b");
     EXPECT_EQ(f->shownText(), "가b");
     EXPECT_LT(f->contentSize().width, empty.width);
     EXPECT_EQ(changes_, (std::vector<std::string>{"가", "가b"}));
 
-    EXPECT_TRUE(f->handleEvent(event(SDL_KEYDOWN, "", SDLK_BACKSPACE)));
-    EXPECT_TRUE(f->handleEvent(event(SDL_KEYDOWN, "", SDLK_BACKSPACE)));
+    EXPECT_TRUE(f->handleEvent(pressed(KeyCode::Backspace)));
+    EXPECT_TRUE(f->handleEvent(pressed(KeyCode::Backspace)));
     EXPECT_EQ(f->shownText(), "이름을 입력하세요");
-    EXPECT_FALSE(f->handleEvent(event(SDL_KEYDOWN, "", SDLK_BACKSPACE)));
-    EXPECT_FALSE(f->handleEvent(event(SDL_MOUSEMOTION)));
+    EXPECT_FALSE(f->handleEvent(pressed(KeyCode::Backspace)));
+    EXPECT_FALSE(f->handleEvent(released(KeyCode::Backspace)));
 }
 
 TEST_F(TextInputField, CommitsTheCompositionWhenLeft) {
     auto f = field();
     f->setMaxLength(3);
     f->setEnableIME(true);
-    f->handleEvent(event(SDL_TEXTINPUT, "한글"));
-    f->handleEvent(event(SDL_TEXTEDITING, "날"));
+    f->handleEvent(typed("한글"));
+    f->handleEvent(composing("날"));
     f->setEnableIME(false);
     EXPECT_FALSE(SDL_IsTextInputActive());
     EXPECT_EQ(f->string(), "한글날");
     EXPECT_EQ(changes_.back(), "한글날");
     f->setEnableIME(true);
-    f->handleEvent(event(SDL_TEXTINPUT, "!"));
+    f->handleEvent(typed("!"));
     EXPECT_EQ(f->string(), "한글날");  // at the limit
-    f->handleEvent(event(SDL_KEYDOWN, "", SDLK_RETURN));
+    f->handleEvent(pressed(KeyCode::Return));
     EXPECT_EQ(returned_, "한글날");
 
     // Leaving the scene ends text entry.

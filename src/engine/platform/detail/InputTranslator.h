@@ -1,4 +1,5 @@
 #pragma once
+// Private to the engine's own sources (the frame loop feeds it), and to the tests of translation.
 #include <cstdint>
 #include <vector>
 

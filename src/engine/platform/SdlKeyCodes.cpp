@@ -1,4 +1,4 @@
-#include "engine/platform/KeyCodes.h"
+#include "engine/platform/detail/SdlKeyCodes.h"
 
 #include <SDL_keycode.h>
 

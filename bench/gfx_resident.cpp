@@ -1,0 +1,127 @@
+// The project's own share of resident memory: a bare window with its GL ES context that has shown
+// one cleared frame, against the first frame of a full-screen picture with a line of Korean text.
+// Each figure is VmRSS (with its anonymous and file-backed parts) at one step of a fresh process.
+//   bench_gfx_resident   (offscreen unless SDL_VIDEODRIVER says otherwise)
+#include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/gfx/Director.h"
+#include "engine/gfx/Image.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Window.h"
+#include "engine/text/Label.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+
+struct Resident {
+    double total = 0, anon = 0, file = 0;  // MiB
+};
+
+Resident resident() {
+    std::ifstream in("/proc/self/status");
+    Resident r;
+    std::string key;
+    long kib = 0;
+    while (in >> key) {
+        double* slot = key == "VmRSS:" ? &r.total : key == "RssAnon:" ? &r.anon : key == "RssFile:" ? &r.file : nullptr;
+        if (slot && in >> kib) *slot = kib / 1024.0;
+        in.ignore(1 << 16, '\n');
+    }
+    return r;
+}
+
+Resident report(const char* step, const Resident& base) {
+    Resident r = resident();
+    struct mallinfo2 m = mallinfo2();
+    std::printf("%-34s VmRSS %6.1f MiB (anon %6.1f, file %5.1f)  +%5.1f over the bare window; heap in use %5.1f, "
+                "free %5.1f, mmapped %5.1f MiB\n",
+                step, r.total, r.anon, r.file, r.total - base.total, m.uordblks / 1048576.0, m.fordblks / 1048576.0,
+                m.hblkhd / 1048576.0);
+    return r;
+}
+
+// A picture with detail, as a game's title screen is.
+bool writePicture(const std::string& path) {
+    engine::Image img{kW, kH, std::vector<uint8_t>(static_cast<size_t>(kW) * kH * 4)};
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = img.pixels.data() + (static_cast<size_t>(y) * kW + x) * 4;
+            p[0] = static_cast<uint8_t>(x * 255 / kW);
+            p[1] = static_cast<uint8_t>(y * 255 / kH);
+            p[2] = static_cast<uint8_t>((x ^ y) & 0xff);
+            p[3] = 255;
+        }
+    std::string error;
+    if (engine::savePng(img, path, error)) return true;
+    std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
+    return false;
+}
+
+int measure(const std::string& picture) {
+    Resident none{};
+    report("process start", none);
+    auto window = engine::Window::open({"resident", kW, kH, false, {kW, kH}});
+    if (!window) return 1;
+    report("window and context", none);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    window->present();
+    const Resident bare = report("bare window, one cleared frame", none);
+
+    auto director = std::make_unique<engine::Director>(*window);
+    auto scene = engine::Node::create();
+    auto bg = engine::Sprite::createFromFile(director->textures(), picture);
+    if (bg->empty()) return 1;
+    report("picture loaded", bare);
+    bg->setPosition(kW / 2.0f, kH / 2.0f);
+    scene->addChild(bg);
+    auto line = engine::Label::create(director->text(), "오늘은 비가 내릴 것 같아요. 우산을 챙겨 가세요.",
+                                      "NanumGothic", 28);
+    line->setPosition(kW / 2.0f, 120);
+    scene->addChild(line);
+    report("label made", bare);
+    director->runScene(scene);
+    director->frame();
+    if (director->framesDrawn() != 1) return 1;
+    const Resident first = report("first frame", bare);
+    for (int i = 0; i < 30; ++i) {
+        line->setPosition(kW / 2.0f + static_cast<float>(i % 2), 120);
+        director->frame();
+    }
+    report("after 30 more frames", bare);
+    std::printf("project share at the first frame: %.1f MiB (anon %.1f, file %.1f)\n", first.total - bare.total,
+                first.anon - bare.anon, first.file - bare.file);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--measure") return measure(argv[2]);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The picture is written here so that its encoding leaves nothing in the measured process.
+    std::string picture = "/tmp/kova_bench_resident_" + std::to_string(getpid()) + ".png";
+    if (!writePicture(picture)) return 1;
+    std::string flag = "--measure";
+    char* args[] = {argv[0], flag.data(), picture.data(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ);
+    int status = 1;
+    if (rc == 0) waitpid(pid, &status, 0);
+    std::remove(picture.c_str());
+    return rc == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}

@@ -1,0 +1,16 @@
+# The public engine headers (all of src/engine but the detail/ folders) in one source file, which does
+# not compile when one of them brings in SDL or GL.
+file(GLOB_RECURSE engine_headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/engine/*.h)
+list(FILTER engine_headers EXCLUDE REGEX "/detail/")
+list(SORT engine_headers)
+set(engine_header_includes "")
+set(engine_header_names "")
+foreach(h ${engine_headers})
+  string(APPEND engine_header_includes "#include \"${h}\"\n")
+  string(APPEND engine_header_names "\"${h}\",\n")
+endforeach()
+set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
+file(CONFIGURE OUTPUT ${generated}/EnginePublicHeaders.inc CONTENT "${engine_header_includes}" @ONLY)
+file(CONFIGURE OUTPUT ${generated}/EnginePublicHeaderNames.inc CONTENT "${engine_header_names}" @ONLY)
+kova_tests_from(engine_headers SOURCES ${CMAKE_CURRENT_LIST_DIR}/headers/public_headers_test.cpp LIBS kova_engine)
+target_include_directories(tests_engine_headers PRIVATE ${generated})
