@@ -26,9 +26,44 @@ struct AudioEngine::Chunks {
     struct Cached {
         Mix_Chunk* chunk = nullptr;
         int users = 0;
+        std::uint64_t lastPlay = 0;
     };
     std::map<std::string, Cached> byPath;
+    std::uint64_t plays = 0;
     Mix_Chunk* silent = nullptr;
+
+    // The decoded effect of the path, decoded now when it is not kept; null after printing why.
+    Cached* find(const std::string& path) {
+        auto it = byPath.find(path);
+        if (it != byPath.end())
+            return &it->second;
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) {
+            base::logf("AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
+            return nullptr;
+        }
+        return &byPath.emplace(path, Cached{chunk, 0, 0}).first->second;
+    }
+
+    // Frees unused effects, least recently played first, while more than the kept number are held.
+    void trim() {
+        while (byPath.size() > static_cast<std::size_t>(kKeptEffects)) {
+            auto oldest = byPath.end();
+            for (auto it = byPath.begin(); it != byPath.end(); ++it)
+                if (it->second.users == 0 && (oldest == byPath.end() || it->second.lastPlay < oldest->second.lastPlay))
+                    oldest = it;
+            if (oldest == byPath.end())
+                return;
+            Mix_FreeChunk(oldest->second.chunk);
+            byPath.erase(oldest);
+        }
+    }
+
+    void freeAll() {
+        for (auto& [path, cached] : byPath)
+            Mix_FreeChunk(cached.chunk);
+        byPath.clear();
+    }
 };
 
 AudioEngine::AudioEngine(int channels) : chunks_(std::make_unique<Chunks>()) {
@@ -56,6 +91,7 @@ AudioEngine::~AudioEngine() {
     if (!open_)
         return;
     stopAll();
+    chunks_->freeAll();
     Mix_FreeChunk(chunks_->silent);
     Mix_CloseAudio();
     Mix_Quit();
@@ -63,7 +99,6 @@ AudioEngine::~AudioEngine() {
 }
 
 int AudioEngine::takeChannel() {
-    sweepFinished();
     for (std::size_t ch = 0; ch < voices_.size(); ++ch)
         if (voices_[ch].id < 0)
             return static_cast<int>(ch);
@@ -72,34 +107,45 @@ int AudioEngine::takeChannel() {
     return channel;
 }
 
+void AudioEngine::stopOldestOneShotBeyondCap(const std::string& path) {
+    int count = 0, oldest = -1;
+    for (std::size_t ch = 0; ch < voices_.size(); ++ch) {
+        const Voice& v = voices_[ch];
+        if (v.id < 0 || v.loop || v.chunkPath != path)
+            continue;
+        ++count;
+        if (oldest < 0 || v.id < voices_[static_cast<std::size_t>(oldest)].id)
+            oldest = static_cast<int>(ch);
+    }
+    if (count >= kVoicesPerFile)
+        release(oldest);
+}
+
 int AudioEngine::play(const std::string& path, bool loop, float volume) {
     if (!open_) {
         base::logf("AudioEngine: cannot play %s: no audio device\n", path.c_str());
         return -1;
     }
+    sweepFinished();
+    if (!loop)
+        stopOldestOneShotBeyondCap(path);
+    Chunks::Cached* cached = chunks_->find(path);
+    if (!cached)
+        return -1;
     int channel = takeChannel();
-    Chunks::Cached& cached = chunks_->byPath[path];
-    if (!cached.chunk) {
-        cached.chunk = Mix_LoadWAV(path.c_str());
-        if (!cached.chunk) {
-            chunks_->byPath.erase(path);
-            base::logf("AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
-            return -1;
-        }
-    }
     Mix_Volume(channel, mixVolume(volume));
-    if (Mix_PlayChannel(channel, cached.chunk, loop ? -1 : 0) < 0) {
+    if (Mix_PlayChannel(channel, cached->chunk, loop ? -1 : 0) < 0) {
         base::logf("AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
-        if (cached.users == 0) {
-            Mix_FreeChunk(cached.chunk);
-            chunks_->byPath.erase(path);
-        }
+        chunks_->trim();
         return -1;
     }
-    ++cached.users;
+    ++cached->users;
+    cached->lastPlay = ++chunks_->plays;
     Voice& voice = voices_[static_cast<std::size_t>(channel)];
     voice.id = nextId_++;
     voice.chunkPath = path;
+    voice.loop = loop;
+    chunks_->trim();
     return voice.id;
 }
 
@@ -125,6 +171,7 @@ int AudioEngine::playMusic(const std::string& path, bool loop, float volume) {
 }
 
 int AudioEngine::startStream(StreamFill fill, float volume, std::unique_ptr<MusicStream> music) {
+    sweepFinished();
     int channel = takeChannel();
     auto stream = std::make_unique<StreamFill>(std::move(fill));
     Mix_Volume(channel, mixVolume(volume));
@@ -159,10 +206,8 @@ void AudioEngine::release(int channel) {
     voice.music.reset();
     if (!voice.chunkPath.empty()) {
         auto it = chunks_->byPath.find(voice.chunkPath);
-        if (it != chunks_->byPath.end() && --it->second.users == 0) {
-            Mix_FreeChunk(it->second.chunk);
-            chunks_->byPath.erase(it);
-        }
+        if (it != chunks_->byPath.end() && --it->second.users == 0)
+            chunks_->trim();
     }
     voice = Voice{};
 }

@@ -15,8 +15,16 @@ enum class AudioState : int { Unknown = -1, Playing = 1, Paused = 2 };
 // any number play at once. Every play returns an id that is never handed out again, or -1 after
 // printing why it failed; every operation takes any id. Finished or stopped ids are Unknown. Only
 // one engine exists at a time (the mixer is process-wide); main thread only.
+//
+// Decoded effects stay in memory while they play and afterwards among the kKeptEffects most
+// recently played files, so a short sound played again and again is decoded once (a file changed
+// on disk meanwhile plays as it was). At most kVoicesPerFile one-shot plays of one file sound at
+// once: a further one stops the oldest. Loops are never stopped for it.
 class AudioEngine {
 public:
+    static constexpr int kKeptEffects = 16;
+    static constexpr int kVoicesPerFile = 8;
+
     // Fills `bytes` bytes of interleaved signed 16-bit native-endian samples at frequency() with
     // outputChannels() channels. Called on the audio thread.
     using StreamFill = std::function<void(std::uint8_t* out, int bytes)>;
@@ -52,11 +60,13 @@ private:
     struct Voice {
         int id = -1;
         std::string chunkPath;                // effects
+        bool loop = false;
         std::unique_ptr<StreamFill> stream;   // streams and music
         std::unique_ptr<MusicStream> music;
     };
 
     int takeChannel();
+    void stopOldestOneShotBeyondCap(const std::string& path);
     int startStream(StreamFill fill, float volume, std::unique_ptr<MusicStream> music);
     int channelOf(int id);
     void release(int channel);

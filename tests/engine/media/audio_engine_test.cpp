@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <set>
 
 #include "TempFolder.h"
@@ -166,4 +167,73 @@ TEST_F(AudioEngineTest, StreamsArePulledUntilStopped) {
     meter.peak();
     EXPECT_EQ(pulls.load(), after);
     EXPECT_EQ(audio_.state(id), AudioState::Unknown);
+}
+
+TEST_F(AudioEngineTest, AnEffectStaysDecodedAfterItsLastPlayEnds) {
+    // Once decoded, the file is not read again: replaying works after it is gone from disk.
+    int id = audio_.play(shortTone_, false, 1);
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(waitFor([&] { return audio_.state(id) == AudioState::Unknown; }));
+    std::filesystem::remove(shortTone_);
+    EXPECT_GE(audio_.play(shortTone_, false, 1), 0);
+}
+
+TEST_F(AudioEngineTest, OnlyTheFilesPlayedLastStayDecoded) {
+    const int n = AudioEngine::kKeptEffects + 1;
+    std::vector<std::string> files;
+    for (int i = 0; i < n; ++i) {
+        files.push_back(tmp_.path("fx" + std::to_string(i) + ".wav"));
+        testing_support::writeToneWav(files.back(), 0.05, 0.5);
+    }
+    // More files than are kept, all playing at once: none is freed while it plays.
+    std::vector<int> loops;
+    for (const auto& f : files)
+        loops.push_back(audio_.play(f, true, 0.01f));
+    for (int id : loops)
+        EXPECT_EQ(audio_.state(id), AudioState::Playing) << id;
+    audio_.stopAll();
+
+    // Played one after another, the first again before the last: the second is the least recent.
+    for (int i = 0; i < n - 1; ++i)
+        audio_.stop(audio_.play(files[static_cast<std::size_t>(i)], false, 0.01f));
+    audio_.stop(audio_.play(files[0], false, 0.01f));
+    audio_.stop(audio_.play(files.back(), false, 0.01f));
+    for (const auto& f : files)
+        std::filesystem::remove(f);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(audio_.play(files[1], false, 1), -1);
+    testing::internal::GetCapturedStderr();
+    for (int i = 0; i < n; ++i) {
+        if (i == 1)
+            continue;
+        EXPECT_GE(audio_.play(files[static_cast<std::size_t>(i)], false, 0.01f), 0) << i;
+    }
+}
+
+TEST_F(AudioEngineTest, ANinthOneShotOfAFileStopsTheOldest) {
+    std::vector<int> ids;
+    for (int i = 0; i <= AudioEngine::kVoicesPerFile; ++i)
+        ids.push_back(audio_.play(tone_, false, 0.01f));
+    EXPECT_EQ(audio_.state(ids[0]), AudioState::Unknown);
+    for (std::size_t i = 1; i < ids.size(); ++i)
+        EXPECT_EQ(audio_.state(ids[i]), AudioState::Playing) << i;
+
+    // Loops and other files are not counted and not stopped.
+    int loop = audio_.play(tone_, true, 0.01f);
+    int other = audio_.play(shortTone_, true, 0.01f);
+    ids.push_back(audio_.play(tone_, false, 0.01f));
+    EXPECT_EQ(audio_.state(ids[1]), AudioState::Unknown);
+    EXPECT_EQ(audio_.state(ids[2]), AudioState::Playing);
+    EXPECT_EQ(audio_.state(loop), AudioState::Playing);
+    EXPECT_EQ(audio_.state(other), AudioState::Playing);
+}
+
+TEST_F(AudioEngineTest, RepeatedOneShotsOfAFileDoNotAddChannels) {
+    const int before = Mix_AllocateChannels(-1);
+    int last = -1;
+    for (int i = 0; i < 200; ++i)
+        last = audio_.play(tone_, false, 0.01f);
+    EXPECT_EQ(audio_.state(last), AudioState::Playing);
+    EXPECT_EQ(Mix_AllocateChannels(-1), before);
 }
