@@ -104,8 +104,12 @@ void Api::ClearNonPreserveDisplay() {
 }
 
 bool Api::idTaken(std::string_view id) const {
-    return _regist_.Display.contains(id) || _regist_.Timers.contains(id) ||
-           (hooks.idTakenElsewhere && hooks.idTakenElsewhere(id));
+    if (_regist_.Display.contains(id) || _regist_.Timers.contains(id) ||
+        (hooks.idTakenElsewhere && hooks.idTakenElsewhere(id)))
+        return true;
+    for (const auto& [registry, taken] : hooks.idTakenIn)
+        if (taken && taken(id)) return true;
+    return false;
 }
 
 std::string Api::GetUUID() {

@@ -3,6 +3,7 @@
 // id, the current scene, the archive list and password, the label pool, the reading-flow flags and
 // the machine. One Api per program; tests make their own. Main thread only.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ struct ApiHooks {
     std::function<void()> clearShader;           // set by the shader registry: ClearShader
     // Whether a registry of a later part (sounds, shaders) holds the id.
     std::function<bool(std::string_view id)> idTakenElsewhere;
+    // The same by registry name, so that each registry adds its own test and removes only its own.
+    std::map<std::string, std::function<bool(std::string_view id)>> idTakenIn;
 };
 
 class Api {
