@@ -100,6 +100,7 @@ void RenderTexture::render(double r, double g, double b, double a) {
 
     for (const auto& n : listed_) n->setVisible(false);
     listed_.clear();
+    listedObjects_.clear();
 }
 
 // Only the listed subtrees are drawn; the nodes above them give their transforms and clipping, and
