@@ -30,6 +30,10 @@ namespace vm {
 class Machine;
 }
 
+namespace native {
+class ZipArchives;
+}
+
 namespace kova {
 
 class Node;
@@ -114,6 +118,8 @@ public:
     // Archives: the first archive of the list that holds the entry.
     std::shared_ptr<engine::Sprite> getSpriteFromZips(const std::string& logicalPath);
     std::optional<std::string> copyFileFromZips(const std::string& packagedPath);
+    // The archive operations behind the list, made on first use (Archives.cpp).
+    native::ZipArchives& zipArchives();
 
     // The creation counter of nodes: the next node's drawOrder.
     int takeDrawOrder() { return creationCounter_++; }
@@ -142,6 +148,7 @@ private:
     IdGenerator ids_;
     std::unique_ptr<GlobalTimer> globalTimer_;
     std::unordered_map<const Node*, std::shared_ptr<Node>> inTree_;
+    std::shared_ptr<native::ZipArchives> zipArchives_;  // shared: Api.cpp need not see the type
     int creationCounter_ = 0;
 };
 
