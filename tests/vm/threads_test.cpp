@@ -174,3 +174,30 @@ TEST_F(VmFixture, ResumingTheExecutingThreadClearsItsSleepToo) {
     for (int i = 0; i < 120; ++i) vm.update(1.0 / 60);
     EXPECT_EQ(log(), "a");  // the click wait is not ended by the cancelled sleep
 }
+
+TEST_F(VmFixture, RunOfAThreadReportsHowItStopped) {
+    struct Case {
+        const char* body;
+        vm::RunResult result;
+    };
+    const Case cases[] = {
+        {"  call 로그(v=\"a\")\n", vm::RunResult::Ended},
+        {"  call 멈춤\n", vm::RunResult::Suspended},
+        {"  text \"x\"\n", vm::RunResult::Failed},  // no text window to write into
+        {"  hyper 다시\n  label 다시\n  call 멈춤\n", vm::RunResult::Suspended},  // the thread the hyper-goto started
+        {"  hyper 유령라벨\n", vm::RunResult::Ended},  // its owner has no macro and no module
+    };
+    vm.setLabels("유령", std::make_shared<const vm::LabelTable>(vm::LabelTable{{"유령라벨", 1}}));
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string name = "r" + std::to_string(n++);
+        module(name, std::string("body\n") + c.body + "end\n");
+        vm.OpenHBX(name);
+        auto t = vm.newThread(name);
+        vm::Frame f;
+        f.macro = name;
+        f.code = vm.macro(name)->code;
+        t->frames.push_back(std::move(f));
+        EXPECT_EQ(vm.startRestoredThread(t), c.result) << c.body;
+    }
+}
