@@ -118,7 +118,7 @@ void ThreadList::update(double dt) {
         ScriptThread& t = *loops_[i];
         if (!t.alive || t.running || t.executing || t.failed || !(t.sleep > 0)) continue;
         t.sleep -= dt;
-        if (t.sleep <= 0) {
+        if (t.sleep <= kSleepTolerance) {
             t.sleep = 0;
             resume(static_cast<int>(i) + 1);
         }

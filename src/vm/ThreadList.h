@@ -36,6 +36,9 @@ public:
     void sleep(double seconds);
     // Counts down sleeping threads and resumes those whose sleep is over.
     void update(double dt);
+    // A sleep is over at the first update whose game time reaches it within this, far below a
+    // frame: steps of 1/60 s add up to a 0.1 s sleep only to within a rounding remainder.
+    static constexpr double kSleepTolerance = 1e-6;
     void returnValue(Value v);
     void returnValueOnThread(Value v, int index);
     void GotoBookmark(const std::string& label);
