@@ -154,8 +154,7 @@ RunResult Interpreter::execute(ScriptThread& t, size_t& steps) {
                 std::string label = std::move(t.pendingLabel);
                 t.pendingLabel.clear();
                 t.hasPendingLabel = false;
-                const LabelTable* own = vm_.labels(f->macro);
-                if (const int* i = own ? findLabel(*own, label) : nullptr) {
+                if (const int* i = vm_.labelTable().indexIn(f->macro, label)) {
                     f->index = *i;
                 } else if (auto owner = vm_.findLabelOwner(label)) {
                     // A label of another macro runs that macro from the label as a subroutine.

@@ -43,23 +43,10 @@ void Machine::init() {
     macros_.set(kScriptMacro, MacroEntry{scriptMacro_, MacroSource{MacroSource::Kind::Builtin, {}, kScriptMacro}});
 }
 
-const LabelTable* Machine::labels(std::string_view name) const {
-    auto t = labels_.find(name);
-    return t && *t ? t->get() : nullptr;
-}
-
-std::optional<std::pair<std::string, int>> Machine::findLabelOwner(std::string_view label) const {
-    for (const auto& [name, table] : labels_)
-        if (table)
-            if (const int* i = findLabel(*table, label)) return std::make_pair(name, *i);
-    return std::nullopt;
-}
-
 std::pair<std::string, int> Machine::bookmark(const std::string& macroName, const std::string& label) const {
     if (label.empty()) return {macroName, 1};
-    if (const LabelTable* own = labels(macroName))
-        if (const int* i = findLabel(*own, label)) return {macroName, *i};
-    if (auto owner = findLabelOwner(label)) return *owner;
+    if (const int* i = labels_.indexIn(macroName, label)) return {macroName, *i};
+    if (auto owner = labels_.owner(label)) return *owner;
     return {macroName, 1};
 }
 

@@ -13,6 +13,7 @@
 #include "vm/HandlerRegistry.h"
 #include "vm/Instruction.h"
 #include "vm/Interpreter.h"
+#include "vm/LabelIndex.h"
 #include "vm/ModuleCache.h"
 #include "vm/RunResult.h"
 #include "vm/Thread.h"
@@ -89,12 +90,12 @@ public:
     // Macros, labels and modules
     const MacroEntry* macro(std::string_view name) const { return macros_.find(name); }
     void registerMacro(const std::string& name, MacroEntry entry) { macros_.set(name, std::move(entry)); }
-    const LabelTable* labels(std::string_view name) const;
+    const LabelTable* labels(std::string_view name) const { return labels_.find(name); }
     void setLabels(const std::string& name, std::shared_ptr<const LabelTable> table) { labels_.set(name, std::move(table)); }
     const base::OrderedMap<MacroEntry>& macroTable() const { return macros_; }
-    const base::OrderedMap<std::shared_ptr<const LabelTable>>& labelTable() const { return labels_; }
+    const LabelIndex& labelTable() const { return labels_; }
     // The first macro, in registration order, whose label table holds the label.
-    std::optional<std::pair<std::string, int>> findLabelOwner(std::string_view label) const;
+    std::optional<std::pair<std::string, int>> findLabelOwner(std::string_view label) const { return labels_.owner(label); }
     // Where a jump to a label from a macro starts: the macro's own label, else the label's owner,
     // else the macro from its start.
     std::pair<std::string, int> bookmark(const std::string& macroName, const std::string& label) const;
@@ -154,7 +155,7 @@ private:
 
     VariableStore vars_;
     base::OrderedMap<MacroEntry> macros_;
-    base::OrderedMap<std::shared_ptr<const LabelTable>> labels_;
+    LabelIndex labels_;
     ModuleCache modules_;
     Interpreter interpreter_{*this};
     ThreadList threads_{*this, interpreter_};
