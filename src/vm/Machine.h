@@ -100,7 +100,8 @@ public:
     // else the macro from its start.
     std::pair<std::string, int> bookmark(const std::string& macroName, const std::string& label) const;
     void OpenHBX(const std::string& name);
-    // A loaded module by path, loading it when needed; throws ScriptError on failure.
+    // A loaded module by path, loading it when needed; throws ScriptError on failure, and for a
+    // path that is not relative or has an empty or ".." component.
     std::shared_ptr<const Module> loadModule(const std::string& path) { return modules_.load(path, hooks.readModule); }
     // Drops cached modules whose last path component is the given name.
     void dropModules(std::string_view lastComponent) { modules_.drop(lastComponent); }

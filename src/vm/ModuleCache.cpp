@@ -1,11 +1,13 @@
 #include "vm/ModuleCache.h"
 
 #include "vm/ModuleParser.h"
+#include "vm/ModulePath.h"
 #include "vm/Value.h"
 
 namespace vm {
 
 std::shared_ptr<const Module> ModuleCache::load(const std::string& path, const Reader& read) {
+    if (!isSafeModulePath(path)) throw ScriptError("module path '" + path + "' is not a relative path inside the game");
     if (auto it = modules_.find(path); it != modules_.end()) return it->second;
     std::optional<std::string> text = read ? read(path) : std::nullopt;
     if (!text) throw ScriptError("module '" + path + "' not found");

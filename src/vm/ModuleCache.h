@@ -17,7 +17,9 @@ public:
     using Reader = std::function<std::optional<std::string>(const std::string& modulePath)>;
 
     // The module at a path, read through `read` and parsed on first use. Throws ScriptError when
-    // it is missing or does not parse; nothing is cached then.
+    // the path is not a safe module path (ModulePath.h; such a path never reaches `read`), or the
+    // module is missing or does not parse; nothing is cached then. Every module the machine opens
+    // comes through here.
     std::shared_ptr<const Module> load(const std::string& path, const Reader& read);
     // Drops every module whose last path component is the given name (its file was replaced).
     void drop(std::string_view lastComponent);
