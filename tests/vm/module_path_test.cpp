@@ -1,5 +1,12 @@
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
+#include "TempFolder.h"
 #include "VmFixture.h"
 #include "vm/ModulePath.h"
 #include "vm/VmState.h"
@@ -94,4 +101,29 @@ TEST_F(ModulePathTest, SaveThatNamesAModuleOutsideTheGameIsRefusedWhole) {
     EXPECT_FALSE(askedOutside());
     vm.resume(1);  // nothing was torn down
     EXPECT_EQ(log(), "woke");
+}
+
+TEST(ModulePathDriver, NeitherAScriptCallNorTheFileManifestRunsAModuleFromOutsideTheGame) {
+    testing_support::TempFolder game, outside;
+    outside.write("x.hbc", "#hbc 1\nbody\n  set escaped = 1\nend\n");
+    outside.write("y.hbc", "#hbc 1\nbody\n  set escaped = 2\nend\n");
+    game.write("files.json", nlohmann::json{{"scene/탈출.hbx", outside.file("x.hbc")}}.dump());
+    game.write("메인.hbx.hbc", "#hbc 1\nbody\n  call 스크립트(파일명=\"탈출.hbx\")\n  call 스크립트(파일명=\"" +
+                                   outside.file("y") + "\")\n  set done = 1\nend\n");
+    std::string cmd = std::string(KOVA_VM_DRIVER) + " --scene 메인.hbx " + game.path() + " 2>" + game.file("err.txt");
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    std::array<char, 4096> buf;
+    for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+    pclose(p);
+    std::ifstream in(game.file("err.txt"));
+    std::string err(std::istreambuf_iterator<char>(in), {});
+    auto j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["done"], 1);
+    EXPECT_FALSE(j.contains("escaped")) << j.dump();
+    EXPECT_NE(err.find("module path '" + outside.file("x") + "' is not a relative path inside the game"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("module path '" + outside.file("y") + "' is not a relative path inside the game"), std::string::npos)
+        << err;
 }
