@@ -39,12 +39,20 @@ private:
         size_t position;  // in tables_
         int index;
     };
+    // The tables that hold one label, by position: the owner inline, the others only when tables share it.
+    struct Holders {
+        Holder first;
+        std::vector<Holder> more;
+        void insert(Holder h);
+        bool erase(size_t position);  // true when none is left
+        const Holder* at(size_t position) const;
+    };
     void unindex(size_t position);
     void index(size_t position);
 
     std::vector<std::pair<std::string, Table>> tables_;
     base::StringMap<size_t> positions_;
-    base::StringMap<std::vector<Holder>> holders_;  // by label, by position
+    base::StringMap<Holders> holders_;  // by label
 };
 
 }  // namespace vm

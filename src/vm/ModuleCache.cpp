@@ -7,8 +7,8 @@
 namespace vm {
 
 std::shared_ptr<const Module> ModuleCache::load(const std::string& path, const Reader& read) {
+    if (auto it = modules_.find(path); it != modules_.end()) return it->second;  // only safe paths are cached
     if (!isSafeModulePath(path)) throw ScriptError("module path '" + path + "' is not a relative path inside the game");
-    if (auto it = modules_.find(path); it != modules_.end()) return it->second;
     std::optional<std::string> text = read ? read(path) : std::nullopt;
     if (!text) throw ScriptError("module '" + path + "' not found");
     auto parsed = parseModule(*text, path);
