@@ -16,7 +16,7 @@ RunResult Interpreter::run(ScriptThread& t, size_t& steps) {
 }
 
 bool Interpreter::enter(ScriptThread& t, const std::string& name, const Action* by, int startIndex,
-                    const std::vector<Value>* callerResults) {
+                        const std::vector<Value>* callerResults) {
     const MacroEntry* m = vm_.macro(name);
     if (!m) {
         vm_.print(std::string(kMissingMacroMessage) + name);
