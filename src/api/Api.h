@@ -36,6 +36,7 @@ class ZipArchives;
 
 namespace kova {
 
+class AnimMgr;
 class Node;
 class Scene;
 class Timer;
@@ -114,6 +115,8 @@ public:
     void StopTimer(std::string_view id);
     void ClearTimer();
     GlobalTimer& globalTimer() { return *globalTimer_; }
+    // The keyframe animation manager (`AnimMgr` of the player).
+    AnimMgr& animMgr() { return *animMgr_; }
 
     // Archives: the first archive of the list that holds the entry.
     std::shared_ptr<engine::Sprite> getSpriteFromZips(const std::string& logicalPath);
@@ -149,6 +152,7 @@ private:
     std::unique_ptr<GlobalTimer> globalTimer_;
     std::unordered_map<const Node*, std::shared_ptr<Node>> inTree_;
     std::shared_ptr<native::ZipArchives> zipArchives_;  // shared: Api.cpp need not see the type
+    std::unique_ptr<AnimMgr> animMgr_;  // last: it goes before the registries its timers are in
     int creationCounter_ = 0;
 };
 
