@@ -12,11 +12,6 @@
 #include "engine/text/TextSystem.h"
 
 namespace kova {
-namespace {
-
-// A font name from a script stays inside the game's folders: relative, without "..".
-}  // namespace
-
 std::string labelFontFile(Api& api, const std::string& font) {
     if (!acceptScriptPath(font, "font")) return kLabelFallbackFont;
     if (api.exists()(font + ".fnt")) return font + ".fnt";

@@ -14,7 +14,6 @@
 namespace kova {
 namespace {
 
-// A video name from a script stays inside the game's folders: relative, without "..".
 // The packaged file for the name, with the full path when the search paths hold it; none when refused.
 std::optional<std::string> videoFile(Api& api, const std::string& name) {
     if (!acceptScriptPath(name, "VideoPlayer")) return std::nullopt;
