@@ -29,6 +29,8 @@ Api::~Api() {
     inTree_.clear();
 }
 
+engine::InputDispatcher& Api::input() { return platform_.input ? *platform_.input : platform_.director.input(); }
+
 double Api::contentScaleFactor() const { return platform_.director.contentScaleFactor(); }
 
 double Api::wallClock() const {

@@ -48,7 +48,7 @@ struct Platform {
     engine::Scheduler& scheduler;
     engine::FileUtils& files;
     std::function<double()> wallClock;
-    engine::InputDispatcher* input = nullptr;  // text fields take the focus and keys here; may be null
+    engine::InputDispatcher* input = nullptr;  // where input arrives; the director's when null
     engine::AudioEngine* audio = nullptr;      // the sound of videos; null plays them silent
 };
 
@@ -132,7 +132,7 @@ public:
     engine::Director& director() { return platform_.director; }
     engine::Scheduler& scheduler() { return platform_.scheduler; }
     engine::FileUtils& files() { return platform_.files; }
-    engine::InputDispatcher* input() { return platform_.input; }
+    engine::InputDispatcher& input();
     engine::AudioEngine* audio() { return platform_.audio; }
     double wallClock() const;
 
