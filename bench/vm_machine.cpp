@@ -1,4 +1,4 @@
-// Parsing, instruction throughput and thread start/end of the script machine.
+// Parsing, instruction throughput, jumps across macros and thread start/end of the script machine.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -52,6 +52,23 @@ void BM_RunMillionInstructions(benchmark::State& state) {
     state.SetLabel("items = instructions; target > 5M/s");
 }
 BENCHMARK(BM_RunMillionInstructions)->Unit(benchmark::kMillisecond);
+
+// Each turn jumps to a label of the last of 2000 macros, which runs as a subroutine and ends.
+void BM_JumpToALabelInTheLastOf2000Macros(benchmark::State& state) {
+    std::string text = "#hbc 1\n";
+    for (int i = 0; i < 2000; ++i) text += "macro m" + std::to_string(i) + "\n  label l" + std::to_string(i) + "\nend\n";
+    text += "body\n  label 돌기\n  set i = i + 1\n  goto l1999\n  if i < 10000 else 끝\n  goto 돌기\n  label 끝\nend\n";
+    vm::Machine m;
+    quietMachine(m, text);
+    m.OpenHBX("jumps");
+    for (auto _ : state) {
+        m.vars().set("i", 0.0);
+        m.call("jumps");
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetLabel("items = jumps to another macro's label");
+}
+BENCHMARK(BM_JumpToALabelInTheLastOf2000Macros)->Unit(benchmark::kMillisecond);
 
 void BM_StartAndEnd10000Threads(benchmark::State& state) {
     vm::Machine m;

@@ -100,6 +100,11 @@ AnimMgr::~AnimMgr() {
         if (auto t = entry.timer.lock(); t && t->playing) t->stop();
 }
 
+void AnimMgr::init(vm::Machine& machine) {
+    XVM = &machine;
+    machine.hooks.registAnimation = [this](const vm::AnimationRecord& record) { registAnimation(record); };
+}
+
 void AnimMgr::registAnimation(const vm::AnimationRecord& record) { store_.ZEK_registAnimation(record.json); }
 
 bool AnimMgr::registArgument(const std::string& nodeId, const std::string& key, const vm::Value& value) {

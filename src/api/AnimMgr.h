@@ -56,7 +56,8 @@ public:
     AnimMgr(const AnimMgr&) = delete;
     AnimMgr& operator=(const AnimMgr&) = delete;
 
-    void init(vm::Machine& machine) { XVM = &machine; }
+    // Keeps the machine and takes over its animation registrations.
+    void init(vm::Machine& machine);
     void clear() {}
     void registAnimation(const vm::AnimationRecord& record);
     bool isAnim(std::string_view name) const { return store_.ZEK_isExists(name); }

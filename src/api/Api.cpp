@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "api/AnimMgr.h"
 #include "api/Node.h"
+#include "api/Sprite.h"
 #include "api/Scene.h"
 #include "api/Timer.h"
 #include "base/Log.h"
@@ -16,12 +18,18 @@ Api::Api(Platform platform)
       exists_([files = &platform_.files](const std::string& path) { return files->isFileExist(path); }) {
     registerNodeClasses(nodeClasses);
     globalTimer_ = std::make_unique<GlobalTimer>(*this);
+    animMgr_ = std::make_unique<AnimMgr>(*this);
+    animMgr_->setImage = [](Node& node, const std::string& path) {
+        if (auto* sprite = dynamic_cast<Sprite*>(&node)) sprite->setSprite(path);
+    };
 }
 
 Api::~Api() {
     // Nodes still in the tree let go of their engine objects without running script code.
     inTree_.clear();
 }
+
+engine::InputDispatcher& Api::input() { return platform_.input ? *platform_.input : platform_.director.input(); }
 
 double Api::contentScaleFactor() const { return platform_.director.contentScaleFactor(); }
 

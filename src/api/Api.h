@@ -31,8 +31,13 @@ namespace vm {
 class Machine;
 }
 
+namespace native {
+class ZipArchives;
+}
+
 namespace kova {
 
+class AnimMgr;
 class Node;
 class Scene;
 class Timer;
@@ -44,7 +49,7 @@ struct Platform {
     engine::Scheduler& scheduler;
     engine::FileUtils& files;
     std::function<double()> wallClock;
-    engine::InputDispatcher* input = nullptr;  // text fields take the focus and keys here; may be null
+    engine::InputDispatcher* input = nullptr;  // where input arrives; the director's when null
     engine::AudioEngine* audio = nullptr;      // the sound of videos; null plays them silent
 };
 
@@ -113,10 +118,14 @@ public:
     void StopTimer(std::string_view id);
     void ClearTimer();
     GlobalTimer& globalTimer() { return *globalTimer_; }
+    // The keyframe animation manager (`AnimMgr` of the player).
+    AnimMgr& animMgr() { return *animMgr_; }
 
     // Archives: the first archive of the list that holds the entry.
     std::shared_ptr<engine::Sprite> getSpriteFromZips(const std::string& logicalPath);
     std::optional<std::string> copyFileFromZips(const std::string& packagedPath);
+    // The archive operations behind the list, made on first use (Archives.cpp).
+    native::ZipArchives& zipArchives();
 
     // The creation counter of nodes: the next node's drawOrder.
     int takeDrawOrder() { return creationCounter_++; }
@@ -126,7 +135,7 @@ public:
     engine::Director& director() { return platform_.director; }
     engine::Scheduler& scheduler() { return platform_.scheduler; }
     engine::FileUtils& files() { return platform_.files; }
-    engine::InputDispatcher* input() { return platform_.input; }
+    engine::InputDispatcher& input();
     engine::AudioEngine* audio() { return platform_.audio; }
     double wallClock() const;
 
@@ -145,6 +154,8 @@ private:
     IdGenerator ids_;
     std::unique_ptr<GlobalTimer> globalTimer_;
     std::unordered_map<const Node*, std::shared_ptr<Node>> inTree_;
+    std::shared_ptr<native::ZipArchives> zipArchives_;  // shared: Api.cpp need not see the type
+    std::unique_ptr<AnimMgr> animMgr_;  // last: it goes before the registries its timers are in
     int creationCounter_ = 0;
 };
 

@@ -5,30 +5,15 @@
 #include <vector>
 
 #include "api/Api.h"
+#include "api/ScriptPath.h"
 #include "base/Log.h"
 #include "engine/gfx/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/text/TextSystem.h"
 
 namespace kova {
-namespace {
-
-// A font name from a script stays inside the game's folders: relative, without "..".
-bool allowedFontName(std::string_view name) {
-    bool allowed = !name.starts_with('/');
-    for (std::size_t start = 0; allowed && start <= name.size();) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        if (name.substr(start, end - start) == "..") allowed = false;
-        start = end + 1;
-    }
-    if (!allowed) base::logLine("font: refused \"" + std::string(name) + "\": not a relative path inside the game");
-    return allowed;
-}
-
-}  // namespace
-
 std::string labelFontFile(Api& api, const std::string& font) {
-    if (!allowedFontName(font)) return kLabelFallbackFont;
+    if (!acceptScriptPath(font, "font")) return kLabelFallbackFont;
     if (api.exists()(font + ".fnt")) return font + ".fnt";
     if (auto file = api.FILES.lookup("font/" + font)) return *file;
     if (auto file = api.FILES.lookup("font/" + font + ".ttf")) return *file;
@@ -37,7 +22,7 @@ std::string labelFontFile(Api& api, const std::string& font) {
 }
 
 std::string ttfTest(Api& api, const std::string& name) {
-    if (!allowedFontName(name)) return kSystemFallbackFont;
+    if (!acceptScriptPath(name, "font")) return kSystemFallbackFont;
     std::vector<std::string> candidates{name + ".ttf", name};
     for (const char* key : {".TTF", ".ttf", ""})
         if (auto file = api.FILES.lookup("font/" + name + key)) candidates.push_back(*file);

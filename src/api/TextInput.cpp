@@ -19,7 +19,7 @@ std::shared_ptr<TextInput> TextInput::create(Api& api, std::string id, std::stri
     t->type = "TextInput";
     auto field = engine::TextInput::create(api.director().text(), t->holder,
                                            engineFontPath(api, ttfTest(api, t->font)), static_cast<float>(size));
-    field->attachInput(api.input());
+    field->attachInput(&api.input());
     t->node = std::move(field);
     t->linkEngineObject();
     if (!t->value.empty()) t->setString(t->value);

@@ -5,6 +5,7 @@
 
 #include "api/Api.h"
 #include "api/NodeRecord.h"
+#include "api/ScriptPath.h"
 #include "base/Log.h"
 #include "engine/gfx/Director.h"
 #include "engine/media/VideoPlayer.h"
@@ -13,21 +14,9 @@
 namespace kova {
 namespace {
 
-// A video name from a script stays inside the game's folders: relative, without "..".
-bool allowedVideoName(std::string_view name) {
-    bool allowed = !name.starts_with('/');
-    for (std::size_t start = 0; allowed && start <= name.size();) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        if (name.substr(start, end - start) == "..") allowed = false;
-        start = end + 1;
-    }
-    if (!allowed) base::logLine("VideoPlayer: refused \"" + std::string(name) + "\": not a relative path inside the game");
-    return allowed;
-}
-
 // The packaged file for the name, with the full path when the search paths hold it; none when refused.
 std::optional<std::string> videoFile(Api& api, const std::string& name) {
-    if (!allowedVideoName(name)) return std::nullopt;
+    if (!acceptScriptPath(name, "VideoPlayer")) return std::nullopt;
     auto packaged = api.FILES.lookup(name);
     if (!packaged) {
         base::logLine("VideoPlayer: no file for \"" + name + "\" in the manifest");

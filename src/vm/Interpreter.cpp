@@ -1,23 +1,34 @@
-// The instruction interpreter: one loop over the innermost frame of a thread, one switch on the kind.
+#include "vm/Interpreter.h"
+
 #include "vm/Machine.h"
 #include "vm/TryCatch.h"
 
 namespace vm {
 
-bool Machine::enter(ScriptThread& t, const std::string& name, const Action* by, int startIndex,
-                    const std::vector<Value>* callerResults) {
-    const MacroEntry* m = macro(name);
+RunResult Interpreter::run(ScriptThread& t, size_t& steps) {
+    try {
+        return execute(t, steps);
+    } catch (const std::exception& e) {
+        t.failed = true;
+        vm_.print(e.what());
+        return RunResult::Failed;
+    }
+}
+
+bool Interpreter::enter(ScriptThread& t, const std::string& name, const Action* by, int startIndex,
+                        const std::vector<Value>* callerResults) {
+    const MacroEntry* m = vm_.macro(name);
     if (!m) {
-        print(std::string(kMissingMacroMessage) + name);
+        vm_.print(std::string(kMissingMacroMessage) + name);
         return false;
     }
-    if (t.frames.size() >= kMaxFrames)
+    if (t.frames.size() >= Machine::kMaxFrames)
         throw ScriptError("thread " + std::to_string(t.index) + ": macros nested too deeply entering '" + name + "'");
     auto code = m->code;
     if (by && by->hasArguments) {
         static const std::vector<Value> none;
         const auto& results = callerResults ? *callerResults : none;
-        for (const auto& arg : by->arguments) vars_.set(arg.variable, eval(arg.value, vars_, results));
+        for (const auto& arg : by->arguments) vm_.vars().set(arg.variable, eval(arg.value, vm_.vars(), results));
     }
     Frame f;
     f.macro = name;
@@ -28,9 +39,9 @@ bool Machine::enter(ScriptThread& t, const std::string& name, const Action* by, 
     return true;
 }
 
-void Machine::exitFrame(ScriptThread& t) {
+void Interpreter::exitFrame(ScriptThread& t) {
     if (const Action* by = t.frames.back().enteredBy; by && by->hasArguments)
-        for (const auto& arg : by->arguments) vars_.set(arg.variable, Value());
+        for (const auto& arg : by->arguments) vm_.vars().set(arg.variable, Value());
     Value v = std::move(t.returnValue);
     t.returnValue = 0.0;
     t.frames.pop_back();
@@ -43,23 +54,23 @@ void Machine::exitFrame(ScriptThread& t) {
     }
 }
 
-void Machine::runBody(ScriptThread& t, const Frame& f, const Instruction& ins) {
+void Interpreter::runBody(ScriptThread& t, const Frame& f, const Instruction& ins) {
     using B = Instruction::Body;
     switch (ins.body) {
     case B::None: return;
-    case B::Assign: assign(ins.name, eval(ins.expr, vars_, f.results)); return;
+    case B::Assign: vm_.assign(ins.name, eval(ins.expr, vm_.vars(), f.results)); return;
     case B::Test:
-        if (evalTest(ins.expr, vars_, f.results).isFalse()) {
+        if (evalTest(ins.expr, vm_.vars(), f.results).isFalse()) {
             t.pendingLabel = ins.elseLabel;
             t.hasPendingLabel = true;
         }
         return;
-    case B::Return: returnValue(eval(ins.expr, vars_, f.results)); return;
+    case B::Return: vm_.returnValue(eval(ins.expr, vm_.vars(), f.results)); return;
     case B::Handler: {
-        const Handler* h = handlers.find(ins.name);
+        const Handler* h = vm_.handlers.find(ins.name);
         if (!h || !*h) throw ScriptError("attempt to call a nil value (global '" + ins.name + "')");
         Handler run = *h;  // the handler may rebind its own name
-        run(*this);
+        run(vm_);
         return;
     }
     case B::Text:
@@ -69,7 +80,7 @@ void Machine::runBody(ScriptThread& t, const Frame& f, const Instruction& ins) {
 
 // Runs the argument actions of the frame's instruction from position `from`. Returns true when an
 // action entered a macro (the frame now waits for it), false when the instruction is done.
-bool Machine::runActions(ScriptThread& t, size_t fi, int from) {
+bool Interpreter::runActions(ScriptThread& t, size_t fi, int from) {
     const Instruction& ins = t.frames[fi].code->code[static_cast<size_t>(t.frames[fi].index) - 1];
     for (int k = from; k <= static_cast<int>(ins.pre.size()); ++k) {
         Frame& f = t.frames[fi];
@@ -78,10 +89,10 @@ bool Machine::runActions(ScriptThread& t, size_t fi, int from) {
         const Action& a = ins.pre[static_cast<size_t>(k) - 1];
         bool entered;
         if (a.type == Action::Type::Script) {
-            Value file = ARGU(kScriptMacro, "파일명", Value(""));
-            Value run = ARGU(kScriptMacro, "실행", Value("예"));
+            Value file = vm_.ARGU(kScriptMacro, "파일명", Value(""));
+            Value run = vm_.ARGU(kScriptMacro, "실행", Value("예"));
             std::string name = file.toText();
-            OpenHBX(name);
+            vm_.OpenHBX(name);
             entered = run.isText() && run.text() == "예" && enter(t, name, nullptr, 0, &t.frames[fi].results);
             if (!entered && run.isText() && run.text() == "예") {
                 Frame& g = t.frames[fi];
@@ -103,15 +114,15 @@ bool Machine::runActions(ScriptThread& t, size_t fi, int from) {
     f.argIndex = 1;
     f.index += 1;
     Try([&] { runBody(t, t.frames[fi], ins); },
-        Catch([&](const std::string& msg) { print(t.frames[fi].macro + " (line " + std::to_string(ins.line) + "): " + msg); }));
+        Catch([&](const std::string& msg) { vm_.print(t.frames[fi].macro + " (line " + std::to_string(ins.line) + "): " + msg); }));
     if (ins.kind == kReturn) exitFrame(t);
     return false;
 }
 
-Machine::RunResult Machine::execute(ScriptThread& t, size_t& steps) {
+RunResult Interpreter::execute(ScriptThread& t, size_t& steps) {
     for (;; ++steps) {
         if (t.frames.empty()) return RunResult::Ended;
-        if (steps >= maxStepsWithoutPause)
+        if (steps >= vm_.maxStepsWithoutPause)
             throw ScriptError("thread " + std::to_string(t.index) + " (" + t.macro + ") ran " + std::to_string(steps) +
                               " steps without pausing and was stopped");
         size_t fi = t.frames.size() - 1;
@@ -143,10 +154,9 @@ Machine::RunResult Machine::execute(ScriptThread& t, size_t& steps) {
                 std::string label = std::move(t.pendingLabel);
                 t.pendingLabel.clear();
                 t.hasPendingLabel = false;
-                const LabelTable* own = labels(f->macro);
-                if (const int* i = own ? findLabel(*own, label) : nullptr) {
+                if (const int* i = vm_.labelTable().indexIn(f->macro, label)) {
                     f->index = *i;
-                } else if (auto owner = findLabelOwner(label)) {
+                } else if (auto owner = vm_.findLabelOwner(label)) {
                     // A label of another macro runs that macro from the label as a subroutine.
                     f->resumeIndex = f->index;
                     f->index -= 1;
@@ -178,13 +188,13 @@ Machine::RunResult Machine::execute(ScriptThread& t, size_t& steps) {
             continue;
         case kText:
             f->index += 1;
-            if (!hooks.addText) throw ScriptError("there is no text window to write into");
-            hooks.addText(*this, ins.texts);
+            if (!vm_.hooks.addText) throw ScriptError("there is no text window to write into");
+            vm_.hooks.addText(vm_, ins.texts);
             continue;
         case kMarkup:
             f->index += 1;
-            if (!hooks.addMarkup) throw ScriptError("there is no text window to write into");
-            hooks.addMarkup(*this, ins.name, ins.texts);
+            if (!vm_.hooks.addMarkup) throw ScriptError("there is no text window to write into");
+            vm_.hooks.addMarkup(vm_, ins.name, ins.texts);
             continue;
         case kJump:
             t.pendingLabel = ins.name;

@@ -13,6 +13,9 @@
 
 namespace vm {
 inline void PrintTo(const Value& v, std::ostream* os) { *os << kindName(v.kind()) << " " << v.toText(); }
+inline void PrintTo(RunResult r, std::ostream* os) {
+    *os << (r == RunResult::Suspended ? "Suspended" : r == RunResult::Ended ? "Ended" : "Failed");
+}
 }  // namespace vm
 
 struct VmFixture : ::testing::Test {

@@ -242,3 +242,64 @@ TEST_F(VmFixture, GotoBookmarkNewCallWithoutALabelStartsTheMacroAgain) {
     EXPECT_EQ(log(), "start,start");
     EXPECT_EQ(vm.loops().size(), 2u);
 }
+
+TEST_F(VmFixture, LabelOwnerIsTheFirstMacroInRegistrationOrderThatHoldsIt) {
+    module("mod-a", "macro a\n  label L\n  call 로그(v=\"a\")\nend\n");
+    module("mod-b", "macro b\n  label L\n  call 로그(v=\"b\")\nend\n");
+    module("mod-a-without", "macro a\n  label M\n  call 로그(v=\"a-\")\nend\n");
+    module("probe", "body\n  goto L\nend\n");
+    struct Case {
+        std::vector<std::string> opened;
+        std::string owner;  // empty: no macro holds the label
+    };
+    const Case cases[] = {
+        {{"a", "b"}, "a"},
+        {{"b", "a"}, "b"},
+        {{"a", "b", "a"}, "a"},                     // re-registration keeps a's place ahead of b
+        {{"a", "b", "a-without"}, "b"},             // a's new table dropped the label
+        {{"a", "b", "a-without", "a"}, "a"},        // and a takes it back at its old place
+        {{"a-without", "b", "a"}, "a"},             // a's place is where it was first registered
+        {{"b", "a", "b"}, "b"},
+        {{"a-without"}, ""},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string what;
+        for (const auto& m : c.opened) what += m + " ";
+        vm.init();
+        vm.OpenHBX("libdef.hbx");
+        for (const auto& m : c.opened) vm.OpenHBX("mod-" + m);
+        auto owner = vm.findLabelOwner("L");
+        EXPECT_EQ(owner ? owner->first : "", c.owner) << what;
+        vm.vars().set("log", Value());
+        vm.call("probe");
+        EXPECT_EQ(vm.vars().get("log"), c.owner.empty() ? Value() : Value(c.owner)) << what;
+        vm.vars().set("log", Value());
+        vm.GotoBookmarkNewCall("L");  // from no current macro: the owner, or nothing to start
+        if (!c.owner.empty()) {
+            EXPECT_EQ(log(), c.owner) << what;
+        }
+    }
+}
+
+TEST_F(VmFixture, LabelTablesSetDirectlyAreIndexedToo) {
+    vm.setLabels("x", std::make_shared<const vm::LabelTable>(vm::LabelTable{{"L", 2}, {"L", 3}, {"K", 4}}));
+    vm.setLabels("y", std::make_shared<const vm::LabelTable>(vm::LabelTable{{"L", 5}}));
+    EXPECT_EQ(vm.findLabelOwner("L"), std::make_pair(std::string("x"), 2));  // the first entry of a table
+    vm.setLabels("x", std::make_shared<const vm::LabelTable>(vm::LabelTable{{"K", 4}}));
+    EXPECT_EQ(vm.findLabelOwner("L"), std::make_pair(std::string("y"), 5));
+    vm.setLabels("x", nullptr);
+    EXPECT_EQ(vm.findLabelOwner("K"), std::nullopt);
+    EXPECT_EQ(vm.labels("x"), nullptr);
+    EXPECT_EQ(vm.bookmark("y", "L"), std::make_pair(std::string("y"), 5));
+    EXPECT_EQ(vm.bookmark("z", "K"), std::make_pair(std::string("z"), 1));
+    EXPECT_EQ(vm.bookmark("z", "L"), std::make_pair(std::string("y"), 5));
+    // A label that many macros hold: each finds its own, any other macro the first holder.
+    for (int i = 0; i < 8; ++i)
+        vm.setLabels("m" + std::to_string(i), std::make_shared<const vm::LabelTable>(vm::LabelTable{{"S", 10 + i}}));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(vm.bookmark("m" + std::to_string(i), "S"), std::make_pair("m" + std::to_string(i), 10 + i));
+    EXPECT_EQ(vm.bookmark("z", "S"), std::make_pair(std::string("m0"), 10));
+    vm.setLabels("m0", nullptr);
+    EXPECT_EQ(vm.bookmark("m0", "S"), std::make_pair(std::string("m1"), 11));
+}

@@ -174,3 +174,61 @@ TEST_F(VmFixture, ResumingTheExecutingThreadClearsItsSleepToo) {
     for (int i = 0; i < 120; ++i) vm.update(1.0 / 60);
     EXPECT_EQ(log(), "a");  // the click wait is not ended by the cancelled sleep
 }
+
+TEST_F(VmFixture, RunOfAThreadReportsHowItStopped) {
+    struct Case {
+        const char* body;
+        vm::RunResult result;
+    };
+    const Case cases[] = {
+        {"  call 로그(v=\"a\")\n", vm::RunResult::Ended},
+        {"  call 멈춤\n", vm::RunResult::Suspended},
+        {"  text \"x\"\n", vm::RunResult::Failed},  // no text window to write into
+        {"  hyper 다시\n  label 다시\n  call 멈춤\n", vm::RunResult::Suspended},  // the thread the hyper-goto started
+        {"  hyper 유령라벨\n", vm::RunResult::Ended},  // its owner has no macro and no module
+    };
+    vm.setLabels("유령", std::make_shared<const vm::LabelTable>(vm::LabelTable{{"유령라벨", 1}}));
+    int n = 0;
+    for (const auto& c : cases) {
+        std::string name = "r" + std::to_string(n++);
+        module(name, std::string("body\n") + c.body + "end\n");
+        vm.OpenHBX(name);
+        auto t = vm.newThread(name);
+        vm::Frame f;
+        f.macro = name;
+        f.code = vm.macro(name)->code;
+        t->frames.push_back(std::move(f));
+        EXPECT_EQ(vm.startRestoredThread(t), c.result) << c.body;
+    }
+}
+
+TEST_F(VmFixture, SleepEndsAtTheFirstStepWhoseGameTimeReachesIt) {
+    struct Case {
+        double seconds, step;
+        int steps;
+    };
+    const Case cases[] = {
+        {0.1, 1.0 / 60, 6}, {1.0, 1.0 / 60, 60}, {0.05, 1.0 / 60, 3}, {0.25, 1.0 / 30, 8},  // 7.5 steps round up
+        {0.5, 0.1, 5},      {2.0, 1.0 / 60, 120},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        vm.vars().set("log", Value());
+        std::string name = "s" + std::to_string(n++);
+        module(name, "body\n  call 대기(시간=" + vm::numberText(c.seconds) + ")\n  call 로그(v=\"woke\")\nend\n");
+        vm.call(name);
+        int steps = 0;
+        while (vm.vars().raw("log") == nullptr && steps < 1000) {
+            vm.update(c.step);
+            ++steps;
+        }
+        EXPECT_EQ(steps, c.steps) << c.seconds << " s in steps of " << c.step;
+    }
+}
+
+TEST_F(VmFixture, RepeatingSleepWakesOnTimeForAMinute) {
+    module("s", "body\n  set wakes = 0\n  label 돌기\n  call 대기(시간=0.1)\n  set wakes = wakes + 1\n  goto 돌기\nend\n");
+    vm.call("s");
+    for (int i = 0; i < 60 * 60; ++i) vm.update(1.0 / 60);
+    EXPECT_EQ(vm.vars().get("wakes"), Value(600));
+}

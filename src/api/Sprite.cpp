@@ -1,0 +1,145 @@
+#include "api/Sprite.h"
+
+#include <algorithm>
+
+#include "api/Api.h"
+#include "api/BlendModes.h"
+#include "api/NodeRecord.h"
+#include "api/NodeRecordLists.h"
+#include "api/ScriptPath.h"
+#include "engine/gfx/Director.h"
+#include "engine/gfx/Sprite.h"
+#include "engine/gfx/Texture.h"
+#include "engine/platform/FileUtils.h"
+#include "native/NativeSprites.h"
+#include "native/ZipArchives.h"
+
+namespace kova {
+namespace {
+
+// The file of a logical picture by precedence, or none. A path that is not safe is refused before
+// any file is asked for.
+std::optional<std::string> pictureFile(Api& api, const std::string& path) {
+    auto writable = joinInside(api.files().writablePath(), path, "Sprite");
+    if (!writable) return std::nullopt;
+    FileExistence& exists = api.exists();
+    if (exists(*writable)) return writable;
+    if (exists(path) && !exists(native::kResourceArchive)) return path;
+    return api.FILES.lookup("image/" + path);
+}
+
+// Where the file utilities find the file; the name itself when they do not.
+std::string onDisk(Api& api, const std::string& file) {
+    std::string full = api.files().fullPathForFilename(file);
+    return full.empty() ? file : full;
+}
+
+std::optional<engine::Size> manifestSize(Api& api, const std::string& path) {
+    auto size = api.IMAGES.lookup("image/" + path);
+    if (!size) size = api.IMAGES.lookup(path);
+    if (!size) return std::nullopt;
+    return engine::Size{static_cast<float>(size->w), static_cast<float>(size->h)};
+}
+
+std::shared_ptr<engine::Sprite> loadAtOnce(Api& api, const std::string& path, const std::string& file) {
+    if (api.exists()(file)) {
+        auto sprite = engine::Sprite::createFromFile(api.director().textures(), onDisk(api, file));
+        return sprite->empty() ? nullptr : sprite;
+    }
+    return api.getSpriteFromZips(path);
+}
+
+std::shared_ptr<engine::Sprite> loadInBackground(Api& api, const std::string& file,
+                                                 std::optional<engine::Size> presetSize) {
+    const bool archived =
+        std::find(api.FindZip.begin(), api.FindZip.end(), native::kResourceArchive) != api.FindZip.end();
+    const std::string archive = archived ? api.zipArchives().pathOf(native::kResourceArchive) : std::string();
+    // A file that is not on disk is the archive's entry of that name.
+    const std::string source = api.exists()(file) ? onDisk(api, file) : file;
+    return native::CreateSpriteAsync(api.director(), source, archive, api.password, presetSize);
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprite::create(Api& api, std::string id, Picture picture, std::optional<std::string> hover,
+                                       bool atOnce) {
+    auto s = std::make_shared<Sprite>(api, std::move(id));
+    s->type = "Sprite";
+    s->path = std::move(picture);
+    s->overoll = std::move(hover);
+    s->initialize();
+
+    std::shared_ptr<engine::Sprite> sprite;
+    std::optional<engine::Size> presetSize;
+    if (const auto* logical = std::get_if<std::string>(&s->path)) {
+        auto file = pictureFile(api, *logical);
+        if (!file) return nullptr;
+        if (atOnce) {
+            sprite = loadAtOnce(api, *logical, *file);
+        } else {
+            presetSize = manifestSize(api, *logical);
+            sprite = loadInBackground(api, *file, presetSize);
+        }
+    } else if (const auto& texture = std::get<std::shared_ptr<engine::Texture>>(s->path)) {
+        sprite = engine::Sprite::createWithTexture(texture);
+    }
+    if (!sprite) return nullptr;
+
+    sprite->setCascadeColorEnabled(true);
+    s->node = std::move(sprite);
+    if (presetSize) s->setContentSize(presetSize->width, presetSize->height);
+    s->linkEngineObject();
+    s->setPosition(0.0, 0.0);
+    s->initEventHandler();
+    return s;
+}
+
+std::shared_ptr<Node> Sprite::gen(Api& api, const nlohmann::json& r) {
+    auto picture = record::text(r, "path");
+    if (!picture) return nullptr;
+    auto s = create(api, record::text(r, "id").value_or(""), *picture, record::text(r, "overoll"), true);
+    if (!s) return nullptr;
+    s->OverrideDefault(r);
+    if (auto c = record::color(r, "color")) s->setColor((*c)[0], (*c)[1], (*c)[2]);
+    s->connect = record::text(r, "connect");
+    return s;
+}
+
+engine::Sprite* Sprite::sprite() const { return dynamic_cast<engine::Sprite*>(node.get()); }
+
+void Sprite::setSprite(const std::string& image) {
+    engine::Sprite* shown = sprite();
+    if (isExited.value_or(false) || !shown) return;
+    if (!acceptScriptPath(image, "setSprite")) return;
+    Api& a = api();
+    FileExistence& exists = a.exists();
+    auto& cache = a.director().textures();
+    std::shared_ptr<engine::Texture> texture;
+    if (auto file = a.FILES.lookup("image/" + image); file && exists(*file)) texture = cache.get(onDisk(a, *file));
+    else if (exists(image)) texture = cache.get(onDisk(a, image));
+    else if (auto fromArchive = a.getSpriteFromZips(image)) texture = fromArchive->texture();
+    if (texture) shown->setTexture(std::move(texture));
+}
+
+unsigned Sprite::getTextureName() const {
+    engine::Sprite* shown = sprite();
+    if (isExited.value_or(false) || !shown || !shown->texture()) return 0;
+    return shown->texture()->id();
+}
+
+void Sprite::setFlippedY(bool flag) {
+    if (engine::Sprite* shown = sprite()) shown->setFlippedY(flag);
+}
+
+void Sprite::applyBlendMode(const std::string& name) {
+    if (engine::Sprite* shown = sprite()) applyBlendModeTo(*shown, name);
+}
+
+nlohmann::json Sprite::serialize() const {
+    nlohmann::json j = Node::serialize();
+    if (const auto* logical = std::get_if<std::string>(&path)) j["path"] = *logical;
+    if (overoll) j["overoll"] = *overoll;
+    return j;
+}
+
+}  // namespace kova
