@@ -78,8 +78,7 @@ std::optional<std::string> SoundRegistry::soundPath(const std::string& file) {
     auto packaged = api_.FILES.lookup("sound/" + file);
     if (!packaged) return std::nullopt;
     if (api_.exists()(*packaged)) return packaged;
-    if (copyFromArchives) return copyFromArchives(*packaged);
-    return std::nullopt;
+    return api_.copyFileFromZips(*packaged);
 }
 
 int SoundRegistry::playEffect(const std::string& path, bool loop, double volume) {

@@ -3,7 +3,6 @@
 // manifest ("sound/" + name) on the platform's audio engine. One per Api: it becomes the Api's
 // ClearSound, and its ids count as taken for generated ids, until it is destroyed. Without an audio
 // engine every play answers -1. Main thread only.
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -62,15 +61,11 @@ public:
     void ClearSound();
 
     // The packaged file a logical sound name plays from: the manifest's, when it exists on disk,
-    // else the archives' temporary copy of it.
+    // else the archives' temporary copy of it (Api::copyFileFromZips).
     std::optional<std::string> soundPath(const std::string& file);
 
     IdMap<SoundRecord> Sounds;
     std::optional<BgmRecord> BGM;
-
-    // The temporary copy of a packaged file from the archives (Api::copyFileFromZips). When unset,
-    // only files on disk are found.
-    std::function<std::optional<std::string>(const std::string& packagedPath)> copyFromArchives;
 
 private:
     int playEffect(const std::string& path, bool loop, double volume);

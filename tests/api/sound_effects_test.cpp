@@ -1,6 +1,8 @@
 // Sound effects: where the file comes from, the registry of records, stopping, volume, generated ids.
 #include "LogCapture.h"
 #include "SoundFixture.h"
+#include "engine/platform/FileUtils.h"
+#include "native_display/TestZip.h"
 
 namespace {
 
@@ -36,23 +38,26 @@ TEST_F(SoundEffects, ANameWithNoFileToPlayRegistersNothing) {
 
 TEST_F(SoundEffects, AFileNotOnDiskIsPlayedFromTheArchivesCopy) {
     listOnly("zipped.ogg", "hbx_zipped.wav");
-    const std::string copy = writable_.path("copy.wav");
-    testing_support::writeToneWav(copy, 2.0);
-    std::vector<std::string> asked;
-    sounds_->copyFromArchives = [&](const std::string& packaged) -> std::optional<std::string> {
-        asked.push_back(packaged);
-        return copy;
-    };
-    sounds_->PlaySound("z", "zipped.ogg", false, 1);
-    EXPECT_EQ(asked, std::vector<std::string>{"sound/hbx_zipped.wav"});
-    ASSERT_NE(record("z"), nullptr);
-    EXPECT_EQ(state(record("z")->audioId), AudioState::Playing);
+    const std::string tone = writable_.path("tone.wav");
+    testing_support::writeToneWav(tone, 2.0);
+    const std::string bytes = *engine::FileUtils::readFile(tone);
+    const std::string zip = root_.path("sounds.zip");
+    ASSERT_TRUE(nativetest::writeZip(zip, {{"sound/hbx_zipped.wav", {bytes.begin(), bytes.end()}}}, "pw"));
+    api().FindZip = {zip};
+    api().password = "pw";
 
-    sounds_->PlaySound("b", "btn.ogg", false, 1);  // on disk: the archives are not asked
-    EXPECT_EQ(asked.size(), 1u);
-    sounds_->copyFromArchives = [](const std::string&) { return std::nullopt; };
-    sounds_->PlaySound("none", "zipped.ogg", false, 1);
-    EXPECT_EQ(record("none"), nullptr);
+    sounds_->PlaySound("z", "zipped.ogg", false, 1);
+    ASSERT_NE(record("z"), nullptr);
+    EXPECT_EQ(record("z")->file, "zipped.ogg");
+    EXPECT_EQ(state(record("z")->audioId), AudioState::Playing);
+    sounds_->PlayBGM("zipped.ogg", true, 1);
+    ASSERT_TRUE(sounds_->BGM);
+    EXPECT_EQ(state(sounds_->BGM->audioId), AudioState::Playing);
+
+    // Listed, but in no archive either.
+    listOnly("nowhere.ogg", "hbx_nowhere.wav");
+    sounds_->PlaySound("n", "nowhere.ogg", false, 1);
+    EXPECT_EQ(record("n"), nullptr);
 }
 
 TEST_F(SoundEffects, AFileTheEngineCannotPlayIsTriedAgainInTheWritableFolder) {
