@@ -1,5 +1,6 @@
 // Frames of the real loop at 1280x720 offscreen: 200 moving sprites, the same with 300 Korean glyphs,
-// a still screen (which the loop does not draw again), a second at rest, and the resident size.
+// a still screen (which the loop does not draw again), a second at rest, a screen of 2000 labels at
+// rest beside 10 sprites that act, and the resident size.
 // "process_cpu_ms" counts every thread of the process (llvmpipe rasterises on threads of its own);
 // "CPU" is the main thread's.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "engine/gfx/Action.h"
 #include "engine/gfx/ColorLayer.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"
@@ -151,6 +153,65 @@ void BM_IdleSecondRealTime(benchmark::State& state) {
     state.counters["core_percent"] = state.counters["process_cpu_ms"] / 10.0;
 }
 BENCHMARK(BM_IdleSecondRealTime)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// A backlog and a text window at rest: 2000 short labels that each ran a fade-in which has ended, and
+// 10 sprites whose actions never end. Moving sprites are drawn every frame; waiting ones (a repeated
+// delay) change nothing, so that frame is the loop's own work without drawing.
+struct RestingLabels {
+    std::unique_ptr<Window> window = Window::open({"gfx bench", 1280, 720, false, {1280, 720}});
+    std::unique_ptr<Director> director = window ? std::make_unique<Director>(*window) : nullptr;
+    Node::Ptr scene = Node::create();
+
+    explicit RestingLabels(bool moving) {
+        if (!director) return;
+        director->setFixedStep(true);
+        director->runScene(scene);
+        auto text = std::make_shared<TextSystem>();
+        for (int group = 0; group < 2; ++group) {
+            auto box = Node::create();
+            scene->addChild(box);
+            for (int i = 0; i < 1000; ++i) {
+                auto l = Label::create(text, "그날", "NanumGothic", 12);
+                l->setPosition(20 + (i % 40) * 31.0f, 10 + group * 360 + (i / 40) * 14.0f);
+                l->setOpacity(0);
+                l->runAction(std::make_unique<FadeTo>(0.05f, 255));
+                box->addChild(l);
+            }
+        }
+        const auto pic = picture(64, 255, 80, 80);
+        for (int i = 0; i < 10; ++i) {
+            auto s = Sprite::createWithTexture(pic);
+            s->setPosition(100 + i * 110.0f, 360);
+            ActionPtr step = moving ? make<Sequence>(std::make_unique<MoveBy>(0.5f, Vec2{0, 40}),
+                                                     std::make_unique<MoveBy>(0.5f, Vec2{0, -40}))
+                                    : std::make_unique<DelayTime>(0.5f);
+            s->runAction(std::make_unique<RepeatForever>(std::move(step)));
+            scene->addChild(s);
+        }
+        // The fades end; the labels rest from here on.
+        for (int i = 0; i < 10; ++i) director->frame();
+    }
+};
+
+void runRestingLabels(benchmark::State& state, bool moving) {
+    RestingLabels s(moving);
+    if (!s.director) return state.SkipWithError("no GL context");
+    double cpu = processCpuMs();
+    uint64_t drawn = s.director->framesDrawn();
+    for (auto _ : state) {
+        s.director->renderer().resetStats();
+        s.director->frame();
+    }
+    double frames = static_cast<double>(state.iterations());
+    state.counters["process_cpu_ms"] = (processCpuMs() - cpu) / frames;
+    state.counters["frames_drawn"] = static_cast<double>(s.director->framesDrawn() - drawn);
+}
+
+void BM_Frame2000RestingLabels10MovingSprites(benchmark::State& state) { runRestingLabels(state, true); }
+BENCHMARK(BM_Frame2000RestingLabels10MovingSprites)->Unit(benchmark::kMillisecond);
+
+void BM_Frame2000RestingLabels10WaitingSprites(benchmark::State& state) { runRestingLabels(state, false); }
+BENCHMARK(BM_Frame2000RestingLabels10WaitingSprites)->Unit(benchmark::kMicrosecond);
 
 // Resident pages (the second figure of /proc/self/statm) in KiB.
 long residentKiB() {

@@ -4,21 +4,41 @@
 
 namespace engine {
 
-void ActionManager::update(Node& root, float dt) {
-    pending_.clear();
-    collect(root);
-    // Collected first, so that actions may change the tree while they run.
-    for (auto& n : pending_) n->stepActions(dt);
-    pending_.clear();
+void ActionManager::update(float dt) {
+    if (updating_) return;
+    compact();
+    updating_ = true;
+    // Indexing up to the count at the start: steps may add nodes at the end and leave holes.
+    const size_t count = nodes_.size();
+    for (size_t i = 0; i < count; ++i)
+        if (Node* n = nodes_[i]) n->stepActions(dt);
+    updating_ = false;
 }
 
-void ActionManager::collect(Node& node) {
-    if (node.numberOfRunningActions() > 0) {
-        // A node not owned by a shared_ptr is held by its caller for the frame.
-        auto owned = node.weak_from_this().lock();
-        pending_.push_back(owned ? owned : std::shared_ptr<Node>(std::shared_ptr<Node>(), &node));
+void ActionManager::add(Node& node) {
+    // Reuse the holes before growing; a step in progress needs the slots where they are.
+    if (nodes_.size() == nodes_.capacity() && !updating_) compact();
+    node.actionList_ = this;
+    node.actionSlot_ = nodes_.size();
+    nodes_.push_back(&node);
+}
+
+void ActionManager::remove(Node& node) {
+    nodes_[node.actionSlot_] = nullptr;
+    ++holes_;
+    node.actionList_ = nullptr;
+}
+
+void ActionManager::compact() {
+    if (holes_ == 0) return;
+    size_t kept = 0;
+    for (Node* n : nodes_) {
+        if (!n) continue;
+        n->actionSlot_ = kept;
+        nodes_[kept++] = n;
     }
-    for (auto& c : node.children()) collect(*c);
+    nodes_.resize(kept);
+    holes_ = 0;
 }
 
 }  // namespace engine

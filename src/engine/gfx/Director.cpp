@@ -29,7 +29,9 @@ DesignMapping mappingFor(const Window& window) {
 Director::Director(Window& window)
     : window_(window),
       renderer_(std::make_unique<Renderer>()),
-      translator_(std::make_unique<InputTranslator>(mappingFor(window))) {}
+      translator_(std::make_unique<InputTranslator>(mappingFor(window))) {
+    redraw_.actions = &actions_;
+}
 
 Director::~Director() {
     if (scene_) scene_->leaveScene(true);
@@ -81,7 +83,7 @@ bool Director::frame() {
     pollEvents();
     loader_.pollCompleted();
     if (tick_) tick_(static_cast<float>(dt));
-    if (scene_) actions_.update(*scene_, static_cast<float>(dt));
+    actions_.update(static_cast<float>(dt));
     drawIfChanged();
     ++framesRun_;
     return !ending_;

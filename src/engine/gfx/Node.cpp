@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/gfx/Action.h"
+#include "engine/gfx/ActionManager.h"
 #include "engine/gfx/Program.h"
 #include "engine/gfx/Renderer.h"
 
@@ -15,6 +16,7 @@ namespace engine {
 Node::Node() = default;
 
 Node::~Node() {
+    if (actionList_) actionList_->remove(*this);
     for (auto& c : children_) c->parent_ = nullptr;
 }
 
@@ -227,6 +229,7 @@ Action* Node::runAction(std::unique_ptr<Action> action) {
     Action* raw = action.get();
     action->start(*this);
     actions_.push_back(std::move(action));
+    updateActionListing();
     return raw;
 }
 
@@ -236,7 +239,9 @@ void Node::stopAllActions() {
         a->cancel();
         a->stop();
     }
-    if (!steppingActions_) actions_.clear();
+    if (steppingActions_) return;
+    actions_.clear();
+    updateActionListing();
 }
 
 void Node::stopAction(Action* action) {
@@ -245,7 +250,9 @@ void Node::stopAction(Action* action) {
             a->cancel();
             a->stop();
         }
-    if (!steppingActions_) std::erase_if(actions_, [](const ActionPtr& a) { return a->isCancelled(); });
+    if (steppingActions_) return;
+    std::erase_if(actions_, [](const ActionPtr& a) { return a->isCancelled(); });
+    updateActionListing();
 }
 
 void Node::stepActions(float dt) {
@@ -265,6 +272,14 @@ void Node::stepActions(float dt) {
     }
     steppingActions_ = false;
     std::erase_if(actions_, [](const ActionPtr& a) { return a->isCancelled(); });
+    updateActionListing();
+}
+
+void Node::updateActionListing() {
+    ActionManager* want = !actions_.empty() && redraw_ ? redraw_->actions : nullptr;
+    if (want == actionList_) return;
+    if (actionList_) actionList_->remove(*this);
+    if (want) want->add(*this);
 }
 
 void Node::addEventHandler(std::string name, EventHandler handler) {
@@ -335,6 +350,7 @@ void Node::leaveScene(bool cleanup) {
 
 void Node::enterRecursive(RedrawFlag* redraw) {
     redraw_ = redraw;
+    updateActionListing();
     if (programState_) programState_->attach(redraw);
     onEnter();
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->enterRecursive(redraw);
@@ -348,6 +364,7 @@ void Node::exitRecursive() {
     onExit();
     if (programState_) programState_->detach();
     redraw_ = nullptr;
+    updateActionListing();
     emit(NodeEvent::Exit);
 }
 

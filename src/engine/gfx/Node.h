@@ -12,12 +12,15 @@
 namespace engine {
 
 class Action;
+class ActionManager;
 class ProgramState;
 class Renderer;
 
-// Set by any change of a node in the running scene; the frame loop redraws only when it is set.
+// What the nodes of the running scene share: the flag that any change sets (the frame loop redraws
+// only when it is set), and the manager that steps their actions, if any.
 struct RedrawFlag {
     bool set = true;
+    ActionManager* actions = nullptr;
 };
 
 enum class NodeEvent { Exit, Cleanup };
@@ -105,7 +108,7 @@ public:
     // The content box in the parent's coordinates (the bounds of the transformed box).
     Rect boundingBox() const;
 
-    // Actions, stepped by the action manager while the node is in the running scene.
+    // Actions, stepped by the running scene's action manager while the node is in that scene.
     Action* runAction(std::unique_ptr<Action> action);
     void stopAllActions();
     void stopAction(Action* action);
@@ -148,7 +151,10 @@ protected:
     void sortChildren() const;
 
 private:
+    friend class ActionManager;
     void updateDisplayedColor();
+    // Joins or leaves the scene's action list: listed while in the running scene with actions.
+    void updateActionListing();
     void enterRecursive(RedrawFlag* redraw);
     void exitRecursive();
     void cleanupRecursive();
@@ -177,6 +183,8 @@ private:
 
     std::vector<std::unique_ptr<Action>> actions_;
     bool steppingActions_ = false;
+    ActionManager* actionList_ = nullptr;  // the manager listing this node, and its place there
+    size_t actionSlot_ = 0;
     std::vector<std::pair<std::string, EventHandler>> handlers_;
     std::shared_ptr<ProgramState> programState_;
     RedrawFlag* redraw_ = nullptr;

@@ -1,10 +1,15 @@
-// Actions and easing curves stepped by hand, as the frame loop steps them.
+// Actions and easing curves stepped by hand, as the frame loop steps them, and the manager that steps
+// the nodes of the running scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/gfx/Action.h"
+#include "engine/gfx/ActionManager.h"
 #include "engine/gfx/Easing.h"
 #include "engine/gfx/Node.h"
 
@@ -269,4 +274,334 @@ TEST(Actions, SpawnDoesNothingMoreAfterOneOfItsActionsStopsTheNode) {
     n->stepActions(0.5f);  // the move, after the stopper in the same step, must not run
     EXPECT_EQ(n->position().x, 0);
     EXPECT_EQ(n->numberOfRunningActions(), 0);
+}
+
+namespace {
+
+// The running scene as the frame loop keeps it, without a window: the flag its nodes share, the
+// manager that steps them, and a log of steps in which each frame begins with "|".
+struct Stage {
+    ActionManager manager;
+    RedrawFlag flag{true, &manager};
+    std::vector<std::string> log;
+    std::vector<Node::Ptr> held;  // nodes kept alive outside the scene
+    Node::Ptr scene = Node::create();
+
+    Stage() { scene->enterScene(&flag); }
+    ~Stage() { scene->leaveScene(true); }
+    void frame(float dt = 1.0f / 60) {
+        log.push_back("|");
+        manager.update(dt);
+    }
+    Node::Ptr node(bool inScene = true) {
+        auto n = Node::create();
+        if (inScene) scene->addChild(n);
+        held.push_back(n);
+        return n;
+    }
+    // Notes "name" at each of its steps and then calls onStep; ends after `steps` steps, 0 for never.
+    ActionPtr tally(std::string name, int steps = 0, std::function<void(int step)> onStep = {});
+};
+
+class Tally : public Action {
+public:
+    Tally(std::vector<std::string>& log, std::string name, int steps, std::function<void(int)> onStep)
+        : Action(0), log_(log), name_(std::move(name)), steps_(steps), onStep_(std::move(onStep)) {}
+    void step(float dt) override {
+        log_.push_back(name_);
+        ++taken_;
+        Action::step(dt);
+        if (onStep_) onStep_(taken_);
+    }
+    bool isDone() const override { return steps_ > 0 && taken_ >= steps_; }
+    void update(float) override {}
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+    int steps_, taken_ = 0;
+    std::function<void(int)> onStep_;
+};
+
+ActionPtr Stage::tally(std::string name, int steps, std::function<void(int)> onStep) {
+    return std::make_unique<Tally>(log, std::move(name), steps, std::move(onStep));
+}
+
+using Log = std::vector<std::string>;
+
+}  // namespace
+
+// Which nodes the manager steps, frame by frame, as nodes start, end, stop, enter and leave.
+TEST(ActionManager, StepsTheNodesWithActionsInTheRunningScene) {
+    struct Case {
+        const char* name;
+        std::function<void(Stage&)> play;
+        Log want;
+        size_t listedAfter;
+    };
+    const Case cases[] = {
+        {"started outside the scene, stepped once it enters",
+         [](Stage& s) {
+             auto n = s.node(false);
+             n->runAction(s.tally("n"));
+             s.frame();
+             s.scene->addChild(n);
+             s.frame();
+         },
+         {"|", "|", "n"}, 1},
+        {"a subtree entering brings every node of it with actions",
+         [](Stage& s) {
+             auto p = s.node(false), c = s.node(false), rest = s.node(false);
+             c->runAction(s.tally("c"));
+             p->runAction(s.tally("p"));
+             p->addChild(rest);
+             rest->addChild(c);
+             s.scene->addChild(p);
+             s.frame();
+         },
+         {"|", "p", "c"}, 2},
+        {"started in the scene; leaves when its last action ends",
+         [](Stage& s) {
+             s.node()->runAction(s.tally("n", 2));
+             s.frame();
+             s.frame();
+             s.frame();
+         },
+         {"|", "n", "|", "n", "|"}, 0},
+        {"a node's actions in start order; one ending keeps the node",
+         [](Stage& s) {
+             auto n = s.node();
+             n->runAction(s.tally("a", 1));
+             n->runAction(s.tally("b"));
+             s.frame();
+             s.frame();
+         },
+         {"|", "a", "b", "|", "b"}, 1},
+        {"leaving without clean-up keeps the actions unstepped; entering again resumes them",
+         [](Stage& s) {
+             auto n = s.node();
+             n->runAction(s.tally("n"));
+             s.frame();
+             n->removeFromParent(false);
+             s.frame();
+             s.scene->addChild(n);
+             s.frame();
+         },
+         {"|", "n", "|", "|", "n"}, 1},
+        {"clean-up stops the actions",
+         [](Stage& s) {
+             auto n = s.node();
+             n->runAction(s.tally("n"));
+             s.frame();
+             n->removeFromParent(true);
+             s.scene->addChild(n);
+             s.frame();
+         },
+         {"|", "n", "|"}, 0},
+        {"stopAllActions leaves",
+         [](Stage& s) {
+             auto n = s.node();
+             n->runAction(s.tally("a"));
+             n->runAction(s.tally("b"));
+             s.frame();
+             n->stopAllActions();
+             s.frame();
+         },
+         {"|", "a", "b", "|"}, 0},
+        {"stopping the last action leaves, stopping one of two does not",
+         [](Stage& s) {
+             auto n = s.node();
+             Action* a = n->runAction(s.tally("a"));
+             Action* b = n->runAction(s.tally("b"));
+             s.frame();
+             n->stopAction(a);
+             s.frame();
+             n->stopAction(b);
+             s.frame();
+         },
+         {"|", "a", "b", "|", "b", "|"}, 0},
+        {"a call that stops its node's actions: the later ones are not stepped",
+         [](Stage& s) {
+             auto n = s.node();
+             Node* raw = n.get();
+             n->runAction(s.tally("a"));
+             n->runAction(std::make_unique<CallFunc>([raw] { raw->stopAllActions(); }));
+             n->runAction(s.tally("b"));
+             s.frame();
+             s.frame();
+         },
+         {"|", "a", "|"}, 0},
+        {"an action that removes its node with clean-up; the nodes after it still step",
+         [](Stage& s) {
+             auto a = s.node(), b = s.node();
+             Node* raw = a.get();
+             a->runAction(s.tally("a", 0, [raw](int) { raw->removeFromParent(true); }));
+             b->runAction(s.tally("b"));
+             s.frame();
+             s.frame();
+         },
+         {"|", "a", "b", "|", "b"}, 1},
+        {"an action that takes its node out of the scene without clean-up",
+         [](Stage& s) {
+             auto a = s.node(), b = s.node();
+             Node* raw = a.get();
+             a->runAction(s.tally("a", 0, [raw](int) { raw->removeFromParent(false); }));
+             b->runAction(s.tally("b"));
+             s.frame();
+             s.frame();
+             EXPECT_EQ(a->numberOfRunningActions(), 1);
+         },
+         {"|", "a", "b", "|", "b"}, 1},
+        {"an action that takes a later node out of the scene: that node is not stepped",
+         [](Stage& s) {
+             auto a = s.node(), b = s.node();
+             Node* later = b.get();
+             a->runAction(s.tally("a", 0, [later](int) { later->removeFromParent(false); }));
+             b->runAction(s.tally("b"));
+             s.frame();
+         },
+         {"|", "a"}, 1},
+        {"an action started on a resting node is first stepped next frame",
+         [](Stage& s) {
+             auto a = s.node(), rest = s.node();
+             a->runAction(s.tally("a", 0, [&s, rest](int step) {
+                 if (step == 1) rest->runAction(s.tally("r"));
+             }));
+             s.frame();
+             s.frame();
+         },
+         {"|", "a", "|", "a", "r"}, 2},
+        {"an action started on a node stepped later this frame is stepped with it",
+         [](Stage& s) {
+             auto a = s.node(), b = s.node();
+             a->runAction(s.tally("a", 0, [&s, b](int step) {
+                 if (step == 1) b->runAction(s.tally("b2"));
+             }));
+             b->runAction(s.tally("b"));
+             s.frame();
+         },
+         {"|", "a", "b", "b2"}, 2},
+        {"an action started on a node stepped earlier this frame waits for the next",
+         [](Stage& s) {
+             auto b = s.node(), a = s.node();
+             b->runAction(s.tally("b"));
+             a->runAction(s.tally("a", 0, [&s, b](int step) {
+                 if (step == 1) b->runAction(s.tally("b2"));
+             }));
+             s.frame();
+             s.frame();
+         },
+         {"|", "b", "a", "|", "b", "b2", "a"}, 2},
+        {"a node that enters during the step is first stepped next frame",
+         [](Stage& s) {
+             auto a = s.node(), e = s.node(false);
+             e->runAction(s.tally("e"));
+             a->runAction(s.tally("a", 0, [&s, e](int step) {
+                 if (step == 1) s.scene->addChild(e);
+             }));
+             s.frame();
+             s.frame();
+         },
+         {"|", "a", "|", "a", "e"}, 2},
+        {"a node that dies in the scene leaves",
+         [](Stage& s) {
+             auto root = Node::create(), n = Node::create();
+             root->addChild(n);
+             n->runAction(s.tally("n"));
+             root->enterScene(&s.flag);
+             n.reset();
+             root.reset();
+             s.frame();
+         },
+         {"|"}, 0},
+        {"a step inside a step does nothing",
+         [](Stage& s) {
+             auto a = s.node(), b = s.node();
+             a->runAction(s.tally("a", 0, [&s](int) { s.manager.update(1.0f / 60); }));
+             b->runAction(s.tally("b"));
+             s.frame();
+         },
+         {"|", "a", "b"}, 2},
+    };
+    for (const Case& c : cases) {
+        Stage s;
+        c.play(s);
+        EXPECT_EQ(s.log, c.want) << c.name;
+        EXPECT_EQ(s.manager.size(), c.listedAfter) << c.name;
+    }
+}
+
+// The order between nodes is the order in which they joined, whatever their place in the tree.
+TEST(ActionManager, NodesStepInTheOrderTheyJoined) {
+    Stage s;
+    auto front = Node::create(), back = Node::create(), under = Node::create();
+    s.scene->addChild(front, 1);
+    s.scene->addChild(back, 0);
+    back->addChild(under);
+    front->runAction(s.tally("front"));
+    under->runAction(s.tally("under"));
+    back->runAction(s.tally("back"));
+    s.frame();
+    EXPECT_EQ(s.log, (Log{"|", "front", "under", "back"}));
+    // Leaving and entering again puts a node at the end.
+    s.log.clear();
+    front->removeFromParent(false);
+    s.scene->addChild(front, 1);
+    s.frame();
+    EXPECT_EQ(s.log, (Log{"|", "under", "back", "front"}));
+}
+
+// Letters and backlog lines at rest: only the node that acts is listed and stepped.
+TEST(ActionManager, AThousandNodesAtRestLeaveOnlyTheOneThatActs) {
+    Stage s;
+    std::vector<Node::Ptr> rows;
+    for (int r = 0; r < 10; ++r) {
+        auto row = Node::create();
+        s.scene->addChild(row);
+        for (int i = 0; i < 100; ++i) {
+            auto letter = Node::create();
+            letter->setOpacity(0);
+            letter->runAction(std::make_unique<FadeTo>(0.05f, 255));
+            row->addChild(letter);
+        }
+        rows.push_back(row);
+    }
+    rows[3]->children()[42]->runAction(s.tally("moving"));
+    EXPECT_EQ(s.manager.size(), 1000u);
+    for (int i = 0; i < 5; ++i) s.frame();
+    EXPECT_EQ(rows[9]->children()[99]->opacity(), 255);
+    EXPECT_EQ(s.manager.size(), 1u);
+    s.log.clear();
+    for (int i = 0; i < 10; ++i) s.frame();
+    EXPECT_EQ(std::count(s.log.begin(), s.log.end(), "moving"), 10);
+    EXPECT_EQ(s.log.size(), 20u);
+}
+
+// Nodes that keep joining and leaving reuse the room the list already has.
+TEST(ActionManager, JoiningAndLeavingEveryFrameDoesNotGrowTheList) {
+    Stage s;
+    std::vector<Node::Ptr> nodes;
+    for (int i = 0; i < 20; ++i) nodes.push_back(s.node());
+    auto churn = [&](int frame) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            Node& n = *nodes[i];
+            if (n.numberOfRunningActions() == 0) n.runAction(std::make_unique<DelayTime>(0.01f * (i % 3)));
+            if ((frame + i) % 7 == 0) {
+                n.removeFromParent(false);
+                s.scene->addChild(nodes[i]);
+            }
+        }
+        s.manager.update(1.0f / 60);
+    };
+    for (int f = 0; f < 10; ++f) churn(f);
+    const size_t room = s.manager.capacity();
+    for (int f = 10; f < 500; ++f) churn(f);
+    EXPECT_EQ(s.manager.capacity(), room);
+    EXPECT_LE(s.manager.size(), nodes.size());
+    // Many starts and stops within one frame, as a script may do between two frames.
+    for (int i = 0; i < 1000; ++i) {
+        nodes[i % nodes.size()]->runAction(std::make_unique<DelayTime>(1));
+        nodes[i % nodes.size()]->stopAllActions();
+    }
+    EXPECT_EQ(s.manager.capacity(), room);
 }
