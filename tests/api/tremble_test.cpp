@@ -40,6 +40,7 @@ TEST_F(TrembleTest, JittersInItsSquareEveryFrameThenReturnsToTheBase) {
     auto n = top("n", 100, 200);
     start("떨림", *n, {{"폭", 4.0}, {"시간", "0.51"}, {"가속", "바운스아웃"}});
     EXPECT_EQ(n->isRunnVibe, true);
+    EXPECT_EQ(n->serialize()["isRunnVibe"], true);
     auto timer = onlyTimer();
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->id->starts_with("AUTO_"));
@@ -61,6 +62,7 @@ TEST_F(TrembleTest, JittersInItsSquareEveryFrameThenReturnsToTheBase) {
     EXPECT_EQ(n->position(), (std::pair<double, double>{100, 200}));
     EXPECT_NEAR(shown(*n).x, 100, 1e-3);
     EXPECT_FALSE(n->isRunnVibe);
+    EXPECT_FALSE(n->serialize().contains("isRunnVibe"));
     EXPECT_FALSE(timer->playing);
     EXPECT_EQ(api()._regist_.Timers.size(), 0u);
     frames(5);
