@@ -16,6 +16,7 @@
 #include "api/IdMap.h"
 #include "api/LabelPool.h"
 #include "api/NodeRecord.h"
+#include "api/UniformRandom.h"
 #include "vm/Manifest.h"
 
 namespace engine {
@@ -91,6 +92,8 @@ public:
     ApiHooks hooks;
     // The node classes by type name, for re-creating nodes from records (genNode).
     NodeClassTable nodeClasses;
+    // Uniform random numbers in [0, 1) (the tremble's jitter); a fixed seed makes runs repeat.
+    UniformSource uniform = systemUniform();
 
     struct Registries {
         IdMap<Node> Display;

@@ -109,6 +109,7 @@ nlohmann::json Node::serialize() const {
     putText(j, "connect", connect);
     putNumber(j, "callstack", callstack);
     putText(j, "shaderID", shaderID);
+    putFlag(j, "isRunnVibe", isRunnVibe);
     return j;
 }
 
