@@ -73,11 +73,17 @@ void runEased(const Args& args, TweenPtr action, Node& node) { withEase(args.eas
 const Node* parentNode(const Node& node) { return node.parent.node.lock().get(); }
 
 // Cycles 1 to n joined in order, each after a Sequence of all before it; none when n is below 1.
+// More cycles than this are refused: each is four actions, and a shake is never that long.
+constexpr double kMaxCycles = 10000;
+
+// The cycles one after another; none for fewer than one. Flat, so that a long shake needs no deep
+// nesting of sequences (the order and the end state are those of nested ones).
 TweenPtr cycles(double n, const std::function<TweenPtr()>& cycle) {
-    TweenPtr all;
-    for (double i = 1; i <= n; ++i)
-        all = all ? std::make_shared<Sequence>(std::vector<TweenPtr>{all, cycle()}) : cycle();
-    return all;
+    if (!(n >= 1)) return nullptr;
+    if (n < 2) return cycle();
+    std::vector<TweenPtr> all;
+    for (double i = 1; i <= n; ++i) all.push_back(cycle());
+    return std::make_shared<Sequence>(std::move(all));
 }
 
 TweenPtr moves(double seconds, std::initializer_list<std::pair<double, double>> steps) {
@@ -89,6 +95,7 @@ TweenPtr moves(double seconds, std::initializer_list<std::pair<double, double>> 
 void shake(vm::Machine& vm, Node& node, std::string_view name, bool vertical) {
     const Args args(vm, name);
     const double w = args.number("폭", 1), n = args.number("횟수", 1), t = args.seconds();
+    if (n > kMaxCycles) args.fail("횟수 " + vm::numberText(n) + " is more than " + vm::numberText(kMaxCycles));
     const double step = t / (4 * n), h = w / 2;
     TweenPtr all = cycles(n, [&] {
         return vertical ? moves(step, {{0, h}, {0, -h}, {0, -h}, {0, h}})
@@ -155,6 +162,7 @@ void tremble(vm::Machine& vm, Node& node) {
 void walk(vm::Machine& vm, Node& node) {
     const Args args(vm, "걷기");
     const double w = args.number("폭", 1), n = args.number("횟수", 1), t = args.seconds();
+    if (n > kMaxCycles) args.fail("횟수 " + vm::numberText(n) + " is more than " + vm::numberText(kMaxCycles));
     const std::vector<std::string> zoom = vm::explode(args.text("확대"), ",");
     auto factor = [&](std::size_t i) { return i < zoom.size() ? vm::parseNumericText(zoom[i]).value_or(1) : 1.0; };
     std::vector<TweenPtr> together;

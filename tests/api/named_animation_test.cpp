@@ -299,6 +299,8 @@ TEST_F(NamedAnimation, CallsThatCannotBeMadeFailAndNothingMoves) {
         {"상하흔들기", {{"횟수", 0.0}}},
         {"좌우흔들기", {{"횟수", "0.5"}}},
         {"좌우흔들기", {{"횟수", -3.0}}},
+        {"상하흔들기", {{"횟수", 1e12}}},  // would build actions without end
+        {"걷기", {{"횟수", 1e7}}},
         {"상하흔들기", {{"폭", "넓게"}}},
         {"회전", {{"각도", "직각"}}},
         {"크기", {{"크기", "2"}}},
