@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <set>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -175,7 +176,8 @@ private:
 struct MacroBuilder {
     std::string name;
     std::vector<Instruction> code;
-    LabelTable labels;
+    LabelTable labels;                          // in source order, as the machine registers them
+    std::unordered_set<std::string> labelNames;  // the same labels, to find a repeat at once
     int startLine = 0;
 };
 
@@ -314,7 +316,8 @@ std::variant<Module, ParseError> parseModule(std::string_view text, const std::s
             Instruction ins = parseInstruction(r);
             ins.line = lineNo;
             if (ins.kind == kLabel) {
-                if (findLabel(current->labels, ins.name)) return error("label '" + ins.name + "' defined twice");
+                if (!current->labelNames.insert(ins.name).second)
+                    return error("label '" + ins.name + "' defined twice");
                 current->labels.emplace_back(ins.name, static_cast<int>(current->code.size()) + 2);
             }
             current->code.push_back(std::move(ins));

@@ -179,3 +179,27 @@ TEST(ModuleParser, AMillionTermChainInAMacroParsesAndIsFreed) {
     ASSERT_TRUE(std::holds_alternative<ParseError>(r));
     EXPECT_EQ(std::get<ParseError>(r).line, 3);
 }
+
+// The table keeps the order of the source, whatever order a lookup index keeps; a repeat is found
+// however far apart the two lines are.
+TEST(ModuleParser, LabelTablesKeepSourceOrderAndRefuseARepeat) {
+    std::string text = "#hbc 1\nmacro m\n";
+    LabelTable expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string label = "L" + std::to_string((i * 7919) % 3001);
+        text += "  label " + label + "\n  set x = " + std::to_string(i) + "\n";
+        expected.emplace_back(label, 2 * i + 2);
+    }
+    Module m = parseOk(text + "end\n");
+    ASSERT_EQ(m.macros.size(), 1u);
+    EXPECT_EQ(*m.macros[0]->labels, expected);
+
+    auto r = parseModule(text + "  label " + expected.front().first + "\nend\n", "labels.hbc");
+    ASSERT_TRUE(std::holds_alternative<ParseError>(r));
+    EXPECT_EQ(std::get<ParseError>(r).text(), "labels.hbc:6003: label '" + expected.front().first + "' defined twice");
+
+    // Labels of different macros are separate tables.
+    Module two = parseOk("#hbc 1\nmacro a\n  label x\nend\nmacro b\n  label x\nend\nbody\n  label x\nend\n");
+    EXPECT_EQ(*two.macros[1]->labels, (LabelTable{{"x", 2}}));
+    EXPECT_EQ(*two.body->labels, (LabelTable{{"x", 2}}));
+}
