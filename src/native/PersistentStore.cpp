@@ -1,15 +1,13 @@
 #include "native/PersistentStore.h"
 
+#include "native/JsonObjectFile.h"
 #include "native/JsonText.h"
 #include "native/StringFile.h"
 
 namespace native {
 
 PersistentStore::PersistentStore(std::string path) : path_(std::move(path)) {
-    if (auto text = FILE_LoadString(path_)) {
-        auto j = nlohmann::json::parse(*text, nullptr, false);
-        if (j.is_object()) pairs_ = std::move(j);
-    }
+    pairs_ = readJsonObjectFile(path_).object;
 }
 
 void PersistentStore::SAVEVAR_SET_NUMBER(const std::string& name, double value) { pairs_[name] = numberToJson(value); }

@@ -5,6 +5,7 @@
 
 #include "VmFixture.h"
 #include "native/StringFile.h"
+#include "LogCapture.h"
 #include "TempFolder.h"
 #include "vm/Machine.h"
 #include "vm/PersistentVariables.h"
@@ -12,6 +13,7 @@
 using nlohmann::json;
 using vm::Value;
 using testing_support::FileSizeLimit;
+using testing_support::LogCapture;
 using testing_support::TempFolder;
 
 namespace {
@@ -279,4 +281,39 @@ TEST_F(PersistentFiles, ClearingAValueRecordedBeforeTheNextRunSceneRemovesIt) {
     s->pv.VarFlush();
     EXPECT_EQ(fileJson(userDefault), json({{"$b", 1}}));
     EXPECT_EQ(start()->vm.vars().raw("$a"), nullptr);
+}
+
+namespace {
+
+std::string nestedArrays(int levels) { return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']'); }
+
+}  // namespace
+
+// Too deep to write back (or to free) with recursion: such an entry is dropped on load with a
+// line, and the rest of the file goes on working, start after start.
+TEST_F(PersistentFiles, DeeplyNestedEntriesAreDroppedSoTheFileCanBeWrittenAgain) {
+    // The file's object is the first level: "$edge" reaches the limit of 64, "$over" passes it.
+    writeFile(userDefault, "{\"$keep\": 1, \"$a\": " + nestedArrays(100000) + ", \"$edge\": " + nestedArrays(63) +
+                               ", \"$over\": {\"x\": " + nestedArrays(63) + "}}");
+    {
+        LogCapture log;
+        auto s = start();
+        EXPECT_EQ(s->vm.vars().get("$keep"), Value(1));
+        EXPECT_TRUE(log.contains("UserDefault.data: '$a' dropped: nested deeper than 64 levels"));
+        EXPECT_TRUE(log.contains("'$over' dropped"));
+        EXPECT_FALSE(log.contains("'$edge'"));
+        s->vm.assign("$new", 2);
+        s->pv.VarFlush();
+        EXPECT_FALSE(s->pv.dirty());
+    }
+    EXPECT_EQ(fileJson(userDefault), json::parse(R"({"$keep": 1, "$new": 2, "$edge": )" + nestedArrays(63) + "}"));
+    auto again = start();
+    EXPECT_EQ(again->vm.vars().get("$new"), Value(2));
+
+    writeFile(settings, "{\"volume\": 3, \"deep\": {\"a\": " + nestedArrays(100000) + "}}");
+    LogCapture log;
+    EXPECT_EQ(vm::loadSettings(settings), json({{"volume", 3}}));
+    EXPECT_TRUE(log.contains("UserSettings.data: 'deep' dropped"));
+    EXPECT_EQ(again->pv.SettingSave("fullscreen", true), std::nullopt);
+    EXPECT_EQ(fileJson(settings), json({{"volume", 3}, {"fullscreen", true}}));
 }
