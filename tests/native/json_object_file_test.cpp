@@ -29,6 +29,8 @@ TEST(JsonObjectFile, EntriesPastTheDepthLimitAreDroppedWhole) {
         {"{\"a\": " + std::string(100000, '['), Status::NotJson, json::object(), {}},
         {"", Status::NotJson, json::object(), {}},
         {"[1]", Status::NotObject, json::object(), {}},
+        {"{\"a\": \"\xff\"}", Status::NotUtf8, json::object(), {}},
+        {"{\"a\": " + arrays(100000) + ", \"\xea\xb0\": 1}", Status::NotUtf8, json::object(), {}},
     };
     for (const auto& c : cases) {
         JsonObjectRead read = parseJsonObject(c.text);
@@ -38,4 +40,16 @@ TEST(JsonObjectFile, EntriesPastTheDepthLimitAreDroppedWhole) {
         EXPECT_EQ(read.dropped, c.dropped) << shown;
         EXPECT_NO_THROW((void)read.object.dump()) << shown;
     }
+}
+
+TEST(JsonObjectFile, TheFirstByteThatIsNotUtf8IsNamed) {
+    const std::pair<std::string, size_t> cases[] = {
+        {"\xff{}", 0}, {"{\"\xef\xbf\xbd\": \"\xc0\x80\"}", 9}, {"{\"a\": \"\xea\xb0\"}", 7}, {"{\"\xed\xa0\x80\": 1}", 2},
+    };
+    for (const auto& [text, offset] : cases) {
+        JsonObjectRead read = parseJsonObject(text);
+        EXPECT_EQ(read.status, Status::NotUtf8) << text;
+        EXPECT_EQ(read.badByte, offset) << text;
+    }
+    EXPECT_EQ(parseJsonObject("{\"\xef\xbf\xbd\": 1}").status, Status::Object) << "U+FFFD itself is a character";
 }

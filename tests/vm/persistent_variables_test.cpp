@@ -317,3 +317,41 @@ TEST_F(PersistentFiles, DeeplyNestedEntriesAreDroppedSoTheFileCanBeWrittenAgain)
     EXPECT_EQ(again->pv.SettingSave("fullscreen", true), std::nullopt);
     EXPECT_EQ(fileJson(settings), json({{"volume", 3}, {"fullscreen", true}}));
 }
+
+// A file damaged by one byte cannot be parsed; before the next write replaces it, it is kept whole.
+TEST_F(PersistentFiles, AFileWithABadByteIsReportedAndKeptBeforeItIsReplaced) {
+    const std::string damaged = "{\"$keep\":1,\"$bad\":\"\xff\"}";
+    const std::string kept = userDefault + ".unreadable";
+    writeFile(userDefault, damaged);
+    writeFile(kept, "an older copy");
+    {
+        LogCapture log;
+        auto s = start();
+        EXPECT_EQ(s->vm.vars().size(), 0u);
+        EXPECT_TRUE(log.contains("UserDefault.data: byte 19 is not UTF-8, so the file counts as empty; its content is kept in " + kept))
+            << (log.lines().empty() ? "" : log.lines().front());
+        EXPECT_EQ(native::FILE_LoadString(kept), damaged);
+        s->vm.assign("$a", 1);
+        s->pv.VarFlush();
+    }
+    EXPECT_EQ(fileJson(userDefault), json({{"$a", 1}}));
+    {
+        LogCapture log;
+        auto s = start();
+        EXPECT_EQ(s->vm.vars().get("$a"), Value(1));
+        EXPECT_TRUE(log.lines().empty());
+    }
+    EXPECT_EQ(native::FILE_LoadString(kept), damaged);
+
+    const std::string damagedSettings = "{\"volume\": 3, \"name\": \"\xea\xb0\"}";
+    writeFile(settings, damagedSettings);
+    LogCapture log;
+    EXPECT_EQ(vm::loadSettings(settings), json::object());
+    EXPECT_TRUE(log.contains("UserSettings.data: byte 23 is not UTF-8"));
+    EXPECT_EQ(native::FILE_LoadString(settings + ".unreadable"), damagedSettings);
+    std::filesystem::remove(settings + ".unreadable");
+    auto s = start();
+    EXPECT_EQ(s->pv.SettingSave("fullscreen", true), std::nullopt);
+    EXPECT_EQ(native::FILE_LoadString(settings + ".unreadable"), damagedSettings) << "kept before it was written over";
+    EXPECT_EQ(fileJson(settings), json({{"fullscreen", true}}));
+}
