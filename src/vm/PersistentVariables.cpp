@@ -1,6 +1,7 @@
 #include "vm/PersistentVariables.h"
 
 #include "native/JsonObjectFile.h"
+#include "native/JsonText.h"
 #include "native/StringFile.h"
 #include "vm/ValueJson.h"
 
@@ -17,7 +18,8 @@ void PersistentVariables::load(Machine& vm) {
     auto read = native::readJsonObjectFile(userDefaultPath(), native::Trouble::Quiet);
     if (read.status == native::JsonObjectRead::Status::NotObject)
         vm.print("UserDefault.data does not hold a JSON object; persistent variables start empty");
-    for (const auto& [name, stored] : read.object.items()) {
+    for (const auto& [key, stored] : read.object.items()) {
+        const std::string name = native::nameFromKey(key);
         auto v = valueFromJson(stored);
         if (!v || v->isNil()) {
             vm.print("UserDefault.data: skipping '" + name + "', which is not a number, text or boolean");
@@ -37,7 +39,7 @@ void PersistentVariables::VarSave(const std::string& name, const Value& value) {
     auto it = lastSaved_.find(name);
     // No value is already saved only when the store does not hold the name either: a value
     // recorded before the last load and not flushed since is still there.
-    if (it != lastSaved_.end() ? it->second == value : value.isNil() && !store_.pairs().contains(name)) return;
+    if (it != lastSaved_.end() ? it->second == value : value.isNil() && !store_.contains(name)) return;
     switch (value.kind()) {
     case Value::Kind::Number: store_.SAVEVAR_SET_NUMBER(name, value.number()); break;
     case Value::Kind::Text: store_.SAVEVAR_SET_STRING(name, value.text()); break;

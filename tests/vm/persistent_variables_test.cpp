@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "VmFixture.h"
+#include "native/JsonText.h"
 #include "native/StringFile.h"
 #include "LogCapture.h"
 #include "TempFolder.h"
@@ -354,4 +355,36 @@ TEST_F(PersistentFiles, AFileWithABadByteIsReportedAndKeptBeforeItIsReplaced) {
     EXPECT_EQ(s->pv.SettingSave("fullscreen", true), std::nullopt);
     EXPECT_EQ(native::FILE_LoadString(settings + ".unreadable"), damagedSettings) << "kept before it was written over";
     EXPECT_EQ(fileJson(settings), json({{"fullscreen", true}}));
+}
+
+// Names cut by bytes are names like any other: they survive a restart and stay apart.
+TEST_F(PersistentFiles, NamesThatAreNotUtf8SurviveARestart) {
+    const std::string cut1 = "$\xEA\xB0", cut2 = "$\xEA\xB1", lookalike = std::string(native::kBytesKeyPrefix) + "JOqw";
+    {
+        auto s = start();
+        s->vm.assign(cut1, 1);
+        s->vm.assign(cut2, "둘");
+        s->vm.assign("$이름", "값");
+        s->store.SAVEVAR_SET_NUMBER(lookalike, 3);  // no "$" name looks encoded, but the store takes any name
+        s->pv.VarFlush();
+    }
+    json file = fileJson(userDefault);
+    EXPECT_EQ(file.size(), 4u);
+    EXPECT_EQ(file["$이름"], "값") << "valid names are written as they are";
+    {
+        auto s = start();
+        EXPECT_TRUE(s->printed.empty());
+        EXPECT_EQ(s->vm.vars().get(cut1), Value(1));
+        EXPECT_EQ(s->vm.vars().get(cut2), Value("둘"));
+        EXPECT_EQ(s->vm.vars().get(lookalike), Value(3));
+        for (const auto& name : {cut1, cut2}) s->pv.VarSave(name, s->vm.vars().get(name));
+        EXPECT_FALSE(s->pv.dirty());
+        s->vm.assign(cut1, Value());
+        s->vm.assign(cut2, 5);
+        s->pv.VarFlush();
+    }
+    auto s = start();
+    EXPECT_EQ(s->vm.vars().raw(cut1), nullptr);
+    EXPECT_EQ(s->vm.vars().get(cut2), Value(5));
+    EXPECT_EQ(fileJson(userDefault).size(), 3u);
 }
