@@ -1,5 +1,6 @@
 // kova-vm: runs a scene of a folder of compiled modules in the script machine, headless, in fixed
 // steps of 1/60 s, and prints the variable store as one JSON object. See docs/vm-driver.md.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -119,11 +120,19 @@ int main(int argc, char** argv) {
     vm::Machine machine;
     auto readModule = [root](const std::string& path) -> std::optional<std::string> {
         if (path.empty() || path.find("..") != std::string::npos) return std::nullopt;
+        std::error_code ec;
         for (const std::string& candidate : {path + ".hbc", path})
-            if (fs::is_regular_file(root / candidate)) return native::FILE_LoadString((root / candidate).string());
+            if (fs::is_regular_file(root / candidate, ec)) return native::FILE_LoadString((root / candidate).string());
         return std::nullopt;
     };
-    machine.hooks.readModule = readModule;
+    // Every module the machine read, so that one that did not parse fails the run at its end.
+    std::vector<std::string> modulesRead;
+    machine.hooks.readModule = [&](const std::string& path) {
+        auto text = readModule(path);
+        if (text && std::find(modulesRead.begin(), modulesRead.end(), path) == modulesRead.end())
+            modulesRead.push_back(path);
+        return text;
+    };
     machine.hooks.addText = [](vm::Machine& m, const std::vector<std::string>& chars) {
         std::string s;
         for (const auto& c : chars) s += c;
@@ -151,7 +160,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<native::PersistentStore> store;
     std::unique_ptr<vm::PersistentVariables> persistent;
     if (!opt.writable.empty()) {
-        fs::create_directories(opt.writable);
+        std::error_code ec;
+        fs::create_directories(opt.writable, ec);
+        if (ec || !fs::is_directory(opt.writable, ec)) {
+            std::fprintf(stderr, "kova-vm: cannot make the writable folder %s: %s\n", opt.writable.c_str(),
+                         ec ? ec.message().c_str() : "a file is in the way");
+            return 1;
+        }
         store = std::make_unique<native::PersistentStore>(opt.writable + "/UserDefault.data");
         persistent = std::make_unique<vm::PersistentVariables>(*store, opt.writable);
         persistent->load(machine);
@@ -174,7 +189,14 @@ int main(int argc, char** argv) {
         }
         start = std::max(1, vm::startIndexForLine(*text, opt.line));
     }
-    if (opt.loadState.empty()) machine.call(opt.scene, start);
+    bool failed = false;
+    if (opt.loadState.empty()) {
+        machine.call(opt.scene, start);
+        if (!machine.macro(opt.scene)) {
+            std::fprintf(stderr, "kova-vm: the scene %s could not be opened\n", opt.scene.c_str());
+            failed = true;
+        }
+    }
 
     constexpr double kStep = 1.0 / 60.0;
     bool saved = opt.saveState.empty();
@@ -190,10 +212,24 @@ int main(int argc, char** argv) {
         wakeDueThreads(machine, clock);
         saveIfDue();
     }
-    if (persistent) persistent->VarFlush();
+    if (persistent) {
+        persistent->VarFlush();
+        if (persistent->dirty()) {
+            std::fprintf(stderr, "kova-vm: the persistent variables could not be saved\n");
+            failed = true;
+        }
+    }
+    for (const auto& path : modulesRead) {
+        try {
+            machine.loadModule(path);  // the cached module, or the error again
+        } catch (const vm::ScriptError& e) {
+            std::fprintf(stderr, "kova-vm: a module did not load: %s\n", e.what());
+            failed = true;
+        }
+    }
 
     nlohmann::json out = nlohmann::json::object();
     machine.vars().forEach([&](const std::string& k, const vm::Value& v) { out[k] = vm::valueToJson(v); });
     std::cout << out.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-    return 0;
+    return failed ? 1 : 0;
 }
