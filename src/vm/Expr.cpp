@@ -44,17 +44,22 @@ Value eval(const Expr& e, const VariableStore& store, const std::vector<Value>& 
     case Op::Neg: return negate(eval(e.operands.front(), store, results));
     case Op::Chain: break;
     }
-    Value l = eval(e.operands.front(), store, results);
-    for (size_t i = 1; i < e.operands.size(); ++i) {
-        const Expr& r = e.operands[i];
-        switch (r.join) {
+    const Expr* operand = e.operands.data();
+    const Expr* const end = operand + e.operands.size();
+    const Expr::Binary first = operand[1].join;
+    // The common case, one operator, builds its value in place.
+    if (end - operand == 2 && first != Expr::Binary::And && first != Expr::Binary::Or)
+        return apply(first, eval(operand[0], store, results), eval(operand[1], store, results));
+    Value l = eval(*operand++, store, results);
+    for (; operand != end; ++operand) {
+        switch (operand->join) {
         case Expr::Binary::And:
-            if (l.truthy()) l = eval(r, store, results);
+            if (l.truthy()) l = eval(*operand, store, results);
             break;
         case Expr::Binary::Or:
-            if (!l.truthy()) l = eval(r, store, results);
+            if (!l.truthy()) l = eval(*operand, store, results);
             break;
-        default: l = apply(r.join, l, eval(r, store, results));
+        default: l = apply(operand->join, l, eval(*operand, store, results));
         }
     }
     return l;

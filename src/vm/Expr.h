@@ -20,7 +20,7 @@ struct Expr {
     int index = 0;               // Result: 1-based position in the argument results
     Value constant;
     std::string name;            // Var
-    std::vector<Expr> operands;  // Not, Neg: the one operand; Chain: the operands left to right
+    std::vector<Expr> operands;  // Not, Neg: the one operand; Chain: two or more, left to right
 };
 
 // A variable that reads as no value gives 0, as compiled reads do.
