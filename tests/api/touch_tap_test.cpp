@@ -29,10 +29,16 @@ TEST_F(Tap, ATapCallsUpOnThePressedNodeAndMissOnTheOthersNextFrame) {
     b->onTouchMiss = record("miss");
     b->runAction(std::make_unique<engine::MoveBy>(5.0f, engine::Vec2{100, 0}));
     ASSERT_EQ(b->node->numberOfRunningActions(), 1);
+    const json still = {{"frame", 0.0}, {"stmts", {{{"s", 0}, {"t", 8}, {"o", 1}, {"v", 100.0}}}}};
+    const json end = {{"frame", 500.0}, {"stmts", {{{"s", 0}, {"t", 8}, {"o", 1}, {"v", 100.0}}}}};
+    api().animMgr().registAnimation({json{{"name", "long"}, {"nodes", {{{"idx", 1.0}, {"frames", {still, end}}}}}}.dump()});
+    api().animMgr().run("long", 0, 0, std::nullopt, 0.01, std::nullopt, b);
+    ASSERT_NE(api().FindTimer(kova::AnimMgr::timerId("B")), nullptr);
     press(50, 60);
     release(50, 60);
     EXPECT_EQ(b->node->numberOfRunningActions(), 0);  // at once
     EXPECT_FALSE(b->onAnim);
+    EXPECT_EQ(api().FindTimer(kova::AnimMgr::timerId("B")), nullptr);
     EXPECT_EQ(events_, std::vector<std::string>{});
     frames(1);
     EXPECT_EQ(events_, (std::vector<std::string>{"down:A", "up:A", "miss:B"}));
