@@ -43,6 +43,7 @@ std::shared_ptr<Slider> Slider::create(Api& api, std::string id, std::string tra
     }
     if (!control || control->empty()) return nullptr;
     control->setRange(0, 100);
+    control->attachInput(&api.input());
     s->node = control;
     s->initEventHandler();
     return s;
