@@ -5,6 +5,7 @@
 #include "api/NodeRecord.h"
 #include "engine/gfx/Director.h"
 #include "engine/text/Label.h"
+#include "native/JsonText.h"
 #include "vm/Value.h"
 
 namespace kova {
@@ -118,8 +119,8 @@ void Label::setGlow(double r, double g, double b, double a) {
 
 nlohmann::json Label::serialize() const {
     nlohmann::json j = Node::serialize();
-    j["text"] = text;
-    j["font"] = font;
+    j["text"] = native::textToJson(text);
+    j["font"] = native::textToJson(font);
     j["size"] = size;
     if (stroke) j["stroke"] = *stroke;
     if (shadow) j["shadow"] = *shadow;

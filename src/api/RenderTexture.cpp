@@ -10,6 +10,7 @@
 #include "engine/gfx/ClippingNode.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/RenderTexture.h"
+#include "native/JsonText.h"
 #include "native/NativeSprites.h"
 
 namespace kova {
@@ -127,7 +128,9 @@ void RenderTexture::drawListed(engine::Renderer& renderer, const engine::Node& p
 
 nlohmann::json RenderTexture::serialize() const {
     nlohmann::json j = Node::serialize();
-    j["renderList"] = renderList;
+    nlohmann::json list = nlohmann::json::array();
+    for (const std::string& listedId : renderList) list.push_back(native::textToJson(listedId));
+    j["renderList"] = std::move(list);
     return j;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Slider.h"
 #include "engine/platform/FileUtils.h"
+#include "native/JsonText.h"
 
 namespace kova {
 
@@ -75,9 +76,9 @@ void Slider::setEnabled(bool enabled) {
 
 nlohmann::json Slider::serialize() const {
     nlohmann::json j = Node::serialize();
-    j["img1"] = img1;
-    j["img2"] = img2;
-    j["img3"] = img3;
+    j["img1"] = native::textToJson(img1);
+    j["img2"] = native::textToJson(img2);
+    j["img3"] = native::textToJson(img3);
     j["value"] = value;
     return j;
 }

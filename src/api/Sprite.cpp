@@ -11,6 +11,7 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/platform/FileUtils.h"
+#include "native/JsonText.h"
 #include "native/NativeSprites.h"
 #include "native/ZipArchives.h"
 
@@ -137,8 +138,8 @@ void Sprite::applyBlendMode(const std::string& name) {
 
 nlohmann::json Sprite::serialize() const {
     nlohmann::json j = Node::serialize();
-    if (const auto* logical = std::get_if<std::string>(&path)) j["path"] = *logical;
-    if (overoll) j["overoll"] = *overoll;
+    if (const auto* logical = std::get_if<std::string>(&path)) j["path"] = native::textToJson(*logical);
+    if (overoll) j["overoll"] = native::textToJson(*overoll);
     return j;
 }
 
