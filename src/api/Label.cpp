@@ -1,6 +1,7 @@
 #include "api/Label.h"
 
 #include "api/Api.h"
+#include "api/EngineNumbers.h"
 #include "api/FontResolution.h"
 #include "api/NodeRecord.h"
 #include "engine/gfx/Director.h"
@@ -13,8 +14,9 @@ namespace {
 
 constexpr const char* kPoolHandler = "kova.labelpool";
 
-uint8_t byte(double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-engine::Color4B rgba(double r, double g, double b, double a) { return {byte(r), byte(g), byte(b), byte(a)}; }
+engine::Color4B rgba(double r, double g, double b, double a) {
+    return {engineByte(r), engineByte(g), engineByte(b), engineByte(a)};
+}
 
 // A pooled label comes back as a new one would be: its text, no effects, default placement.
 void prepareForReuse(engine::Label& label, const std::string& text, engine::Size box) {
