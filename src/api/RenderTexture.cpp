@@ -35,7 +35,7 @@ std::shared_ptr<RenderTexture> RenderTexture::create(Api& api, std::string id, d
     t->height = height;
     t->node = engine::RenderTexture::create(textureSide(width), textureSide(height));
     t->timer = Timer::create(api, std::nullopt, 0.0, [&api](Timer& timer, double) { update(api, timer); }, true,
-                             std::nullopt, {{"uid", t->id}});
+                             std::nullopt, {{"uid", native::textToJson(t->id)}});
     t->timer->run();
     t->setPosition(width / 2, height / 2);
     t->initEventHandler();

@@ -370,7 +370,7 @@ TEST_F(SaveRoundTrip, TextsThatAreNotUtf8SurviveInEveryClass) {
     attach(kova::Label::create(api(), "label", ga, na, 20));
     attach(kova::TextInput::create(api(), "input", ga, na, ga, 20));
     attach(kova::VideoPlayer::create(api(), "video", "etc/" + ga + ".avi"));
-    attach(kova::RenderTexture::create(api(), "rt", 64, 64, {ga, "label"}));
+    attach(kova::RenderTexture::create(api(), ga + "rt", 64, 64, {ga, "label"}));
 
     std::string text;
     ASSERT_NO_THROW(text = save());
@@ -390,7 +390,13 @@ TEST_F(SaveRoundTrip, TextsThatAreNotUtf8SurviveInEveryClass) {
     EXPECT_EQ(input->value, na);
     EXPECT_EQ(input->font, ga);
     EXPECT_EQ(find<kova::VideoPlayer>("video")->path, "etc/" + ga + ".avi");
-    EXPECT_EQ(find<kova::RenderTexture>("rt")->renderList, (std::vector<std::string>{ga, "label"}));
+    auto rt = find<kova::RenderTexture>(ga + "rt");
+    EXPECT_EQ(rt->renderList, (std::vector<std::string>{ga, "label"}));
+    // Its timer finds it by the id in its user data, which a save writes with the timers.
+    EXPECT_NO_THROW(rt->timer->userdata.dump());
+    frames(2);
+    EXPECT_TRUE(rt->timer->playing);
+    EXPECT_FALSE(label->isVisible()) << "the render texture drew its list";
 }
 
 }  // namespace
