@@ -29,9 +29,9 @@ std::optional<std::string> pictureFile(Api& api, const std::string& path) {
     return api.FILES.lookup("image/" + path);
 }
 
-// Where the file utilities find the file; the name itself when they do not.
+// Where the file was found when its existence was first asked; the name itself when it was not.
 std::string onDisk(Api& api, const std::string& file) {
-    std::string full = api.files().fullPathForFilename(file);
+    const std::string& full = api.exists().where(file);
     return full.empty() ? file : full;
 }
 
