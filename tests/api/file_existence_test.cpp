@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "PictureFixture.h"
+#include "api/Slider.h"
 #include "api/Sprite.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
@@ -39,6 +40,15 @@ TEST_F(FileExistenceTest, APictureIsLoadedFromWhereItsFirstTestFoundIt) {
     EXPECT_EQ(second->sprite()->texture(), first->sprite()->texture());
     second->setSprite("pic/a.png");
     EXPECT_EQ(second->sprite()->texture(), first->sprite()->texture());
+}
+
+TEST_F(FileExistenceTest, ASliderIsMadeFromWhereTheFirstTestsFoundItsImages) {
+    std::vector<std::string> files;
+    for (const char* name : {"ui/track.png", "ui/fill.png", "ui/thumb.png"}) files.push_back(png(root_, name, kRed, 20, 10));
+    auto first = kova::Slider::create(api(), "first", "ui/track.png", "ui/fill.png", "ui/thumb.png");
+    ASSERT_NE(first, nullptr);
+    for (const auto& f : files) std::filesystem::remove(f);
+    EXPECT_NE(kova::Slider::create(api(), "second", "ui/track.png", "ui/fill.png", "ui/thumb.png"), nullptr);
 }
 
 }  // namespace
