@@ -17,7 +17,7 @@ namespace kova {
 
 Api::Api(Platform platform)
     : platform_(std::move(platform)),
-      exists_([files = &platform_.files](const std::string& path) { return files->isFileExist(path); }) {
+      exists_([files = &platform_.files](const std::string& path) { return files->fullPathForFilename(path); }) {
     registerNodeClasses(nodeClasses);
     globalTimer_ = std::make_unique<GlobalTimer>(*this);
     animMgr_ = std::make_unique<AnimMgr>(*this);
