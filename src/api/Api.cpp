@@ -22,6 +22,8 @@ Api::Api(Platform platform)
     animMgr_->setImage = [](Node& node, const std::string& path) {
         if (auto* sprite = dynamic_cast<Sprite*>(&node)) sprite->setSprite(path);
     };
+    hooks.clearShader = [this] { ClearShader(); };
+    hooks.idTakenBy.push_back([this](std::string_view id) { return _regist_.Shaders.contains(id); });
 }
 
 Api::~Api() {
@@ -38,6 +40,8 @@ double Api::wallClock() const {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
+
+void Api::removeUnusedTextures() { platform_.director.textures().removeUnused(); }
 
 void Api::holdInTree(const std::shared_ptr<Node>& node) { inTree_[node.get()] = node; }
 
@@ -112,8 +116,10 @@ void Api::ClearNonPreserveDisplay() {
 }
 
 bool Api::idTaken(std::string_view id) const {
-    return _regist_.Display.contains(id) || _regist_.Timers.contains(id) ||
-           (hooks.idTakenElsewhere && hooks.idTakenElsewhere(id));
+    if (_regist_.Display.contains(id) || _regist_.Timers.contains(id)) return true;
+    for (const auto& taken : hooks.idTakenBy)
+        if (taken && taken(id)) return true;
+    return false;
 }
 
 std::string Api::GetUUID() {

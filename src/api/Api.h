@@ -39,6 +39,7 @@ namespace kova {
 class AnimMgr;
 class Node;
 class Scene;
+class Shader;
 class Timer;
 class GlobalTimer;
 
@@ -61,8 +62,8 @@ struct ApiHooks {
     std::function<void(Node&)> touchRegistNode;  // set by the touch manager: registNode
     std::function<void()> clearSound;            // set by the sound registry: ClearSound
     std::function<void()> clearShader;           // set by the shader registry: ClearShader
-    // Whether a registry of a later part (sounds, shaders) holds the id.
-    std::function<bool(std::string_view id)> idTakenElsewhere;
+    // Whether a registry of a later part (sounds, shaders) holds the id; GetUUID asks each.
+    std::vector<std::function<bool(std::string_view id)>> idTakenBy;
 };
 
 class Api {
@@ -92,6 +93,7 @@ public:
     struct Registries {
         IdMap<Node> Display;
         IdMap<Timer> Timers;
+        IdMap<Shader> Shaders;
         std::shared_ptr<Scene> LatestScene;
     } _regist_;
 
@@ -115,6 +117,16 @@ public:
     void StopTimer(std::string_view id);
     void ClearTimer();
     GlobalTimer& globalTimer() { return *globalTimer_; }
+    // Shader registry (ShaderRegistry.cpp). A shader given by its object stands for its id; Unregist
+    // with the object removes the entry only while it holds that shader.
+    void RegistShader(const std::shared_ptr<Shader>& shader);
+    void UnregistShader(const Shader& shader);
+    void UnregistShader(std::string_view id);
+    std::shared_ptr<Shader> FindShader(std::string_view id) const;
+    std::shared_ptr<Shader> FindShader(const Shader& shader) const;
+    // Finalises every registered shader; the registry is then empty.
+    void ClearShader();
+
     // The keyframe animation manager (`AnimMgr` of the player).
     AnimMgr& animMgr() { return *animMgr_; }
 
@@ -123,6 +135,9 @@ public:
     std::optional<std::string> copyFileFromZips(const std::string& packagedPath);
     // The archive operations behind the list, made on first use (Archives.cpp).
     native::ZipArchives& zipArchives();
+
+    // Drops every texture of the engine's cache that nothing else holds.
+    void removeUnusedTextures();
 
     // The creation counter of nodes: the next node's drawOrder.
     int takeDrawOrder() { return creationCounter_++; }

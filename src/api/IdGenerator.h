@@ -5,7 +5,7 @@
 // second linear: every id of that second below the cursor is taken or reserved.
 //
 // Every registry whose ids GetUUID must avoid (display, timers, and the sound and shader registries
-// through ApiHooks::idTakenElsewhere) keeps the cursor right: `registered` when it takes an id,
+// through ApiHooks::idTakenBy) keeps the cursor right: `registered` when it takes an id,
 // `released` when it lets one go, `registryCleared` when it empties itself at once. A registry that
 // forgets to tell only costs generated ids that are higher than needed; `taken` is always asked.
 #include <cstdint>
