@@ -42,6 +42,7 @@ class AnimMgr;
 class HoverImages;
 class Node;
 class Scene;
+class Shader;
 class Timer;
 class GlobalTimer;
 class TouchManager;
@@ -67,9 +68,8 @@ struct ApiHooks {
     std::function<void()> clearShader;           // set by the shader registry: ClearShader
     std::function<bool(double dy)> backlogScroll;  // set by the backlog: runScrollEvent, true when taken
     std::function<bool()> backlogShowing;          // set by the backlog: isShowing
-    // Whether a registry of a later part (sounds, shaders) holds the id.
-    std::function<bool(std::string_view id)> idTakenElsewhere;
-    // The same by registry name, so that each registry adds its own test and removes only its own.
+    // Whether a registry of a later part (sounds, shaders) holds the id, by registry name, so that
+    // each registry adds its own test and removes only its own; GetUUID asks each.
     std::map<std::string, std::function<bool(std::string_view id)>> idTakenIn;
 };
 
@@ -102,6 +102,7 @@ public:
     struct Registries {
         IdMap<Node> Display;
         IdMap<Timer> Timers;
+        IdMap<Shader> Shaders;
         std::shared_ptr<Scene> LatestScene;
     } _regist_;
 
@@ -125,6 +126,16 @@ public:
     void StopTimer(std::string_view id);
     void ClearTimer();
     GlobalTimer& globalTimer() { return *globalTimer_; }
+    // Shader registry (ShaderRegistry.cpp). A shader given by its object stands for its id; Unregist
+    // with the object removes the entry only while it holds that shader.
+    void RegistShader(const std::shared_ptr<Shader>& shader);
+    void UnregistShader(const Shader& shader);
+    void UnregistShader(std::string_view id);
+    std::shared_ptr<Shader> FindShader(std::string_view id) const;
+    std::shared_ptr<Shader> FindShader(const Shader& shader) const;
+    // Finalises every registered shader; the registry is then empty.
+    void ClearShader();
+
     // The keyframe animation manager (`AnimMgr` of the player).
     AnimMgr& animMgr() { return *animMgr_; }
     // The touch manager (`TouchManager` of the player), wired to touchSetScene and touchRegistNode.
@@ -137,6 +148,9 @@ public:
     std::optional<std::string> copyFileFromZips(const std::string& packagedPath);
     // The archive operations behind the list, made on first use (Archives.cpp).
     native::ZipArchives& zipArchives();
+
+    // Drops every texture of the engine's cache that nothing else holds.
+    void removeUnusedTextures();
 
     // The creation counter of nodes: the next node's drawOrder.
     int takeDrawOrder() { return creationCounter_++; }
