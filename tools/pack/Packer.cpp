@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -150,6 +151,20 @@ std::optional<std::string> replaceOut(const fs::path& staged, const fs::path& ou
     return std::nullopt;
 }
 
+// A package inside the game folder would be packed into the next package.
+std::optional<std::string> outInsideAnInput(const PackRequest& request) {
+    std::error_code ec;
+    const fs::path out = fs::weakly_canonical(request.out, ec);
+    std::vector<fs::path> inputs{request.game};
+    inputs.insert(inputs.end(), request.media.begin(), request.media.end());
+    for (const fs::path& input : inputs) {
+        const fs::path in = fs::weakly_canonical(input, ec);
+        auto [a, b] = std::mismatch(in.begin(), in.end(), out.begin(), out.end());
+        if (a == in.end()) return request.out.string() + ": the package folder lies inside " + input.string();
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::variant<PackReport, std::string> packGame(const PackRequest& request) {
@@ -159,6 +174,7 @@ std::variant<PackReport, std::string> packGame(const PackRequest& request) {
     if (request.archive) settings.archive = *request.archive;
     if (request.exported) settings.exported = *request.exported;
 
+    if (auto inside = outInsideAnInput(request)) return *inside;
     auto listed = listGame(request.game, request.media);
     if (auto* error = std::get_if<std::string>(&listed)) return *error;
     Plan plan;
