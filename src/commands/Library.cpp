@@ -1,6 +1,7 @@
 #include "commands/Library.h"
 
 #include <cmath>
+#include <utility>
 
 #include "api/Api.h"
 #include "api/Scene.h"
