@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "api/AnimMgr.h"
+#include "api/HandlerKinds.h"
 #include "api/HoverImages.h"
 #include "api/Node.h"
 #include "api/Sprite.h"
@@ -25,6 +26,8 @@ Api::Api(Platform platform)
         if (auto* sprite = dynamic_cast<Sprite*>(&node)) sprite->setSprite(path);
     };
     hoverImages_ = std::make_unique<HoverImages>(*this);
+    handlerKinds_ = std::make_unique<HandlerKinds>(*this);
+    registerApiHandlerKinds(*this, *handlerKinds_);
     touchManager_ = std::make_unique<TouchManager>(*this);
     hooks.touchSetScene = [this](Scene& scene) { touchManager_->SetScene(scene); };
     hooks.touchRegistNode = [this](Node& node) { touchManager_->registNode(node.shared_from_this()); };

@@ -39,6 +39,7 @@ class ZipArchives;
 namespace kova {
 
 class AnimMgr;
+class HandlerKinds;
 class HoverImages;
 class Node;
 class Scene;
@@ -142,6 +143,8 @@ public:
     TouchManager& touchManager() { return *touchManager_; }
     // The sprites with hover images that a mouse move visits.
     HoverImages& hoverImages() { return *hoverImages_; }
+    // The storable callback kinds: the API's own, and those that the command library adds.
+    HandlerKinds& handlerKinds() { return *handlerKinds_; }
 
     // Archives: the first archive of the list that holds the entry.
     std::shared_ptr<engine::Sprite> getSpriteFromZips(const std::string& logicalPath);
@@ -182,6 +185,7 @@ private:
     std::shared_ptr<native::ZipArchives> zipArchives_;  // shared: Api.cpp need not see the type
     std::unique_ptr<AnimMgr> animMgr_;  // it goes before the registries its timers are in
     std::unique_ptr<HoverImages> hoverImages_;
+    std::unique_ptr<HandlerKinds> handlerKinds_;
     std::unique_ptr<TouchManager> touchManager_;  // first to go: it stops listening
     int creationCounter_ = 0;
 };
