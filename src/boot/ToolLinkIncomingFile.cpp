@@ -1,6 +1,8 @@
 #include "boot/ToolLinkIncomingFile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,10 +56,19 @@ void IncomingFile::write(const char* data, size_t size) {
     }
 }
 
-std::optional<std::string> IncomingFile::commit() {
+std::optional<std::string> IncomingFile::commit(UniqueFd& replaced) {
     if (!file_) return error_.empty() ? std::string("already committed") : error_;
     if (::close(file_.release()) != 0 && error_.empty()) error_ = std::strerror(errno);
     if (!error_.empty()) return error_;
+    struct stat old {};
+    bool oldFile = ::fstatat(folder_.get(), name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    if (oldFile && ::renameat2(folder_.get(), temp_.c_str(), folder_.get(), name_.c_str(), RENAME_EXCHANGE) == 0) {
+        committed_ = true;
+        replaced = UniqueFd(::openat(folder_.get(), temp_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+        ::unlinkat(folder_.get(), temp_.c_str(), 0);
+        return std::nullopt;
+    }
+    // No old file, or a file system without exchange: a plain rename replaces the target at once.
     if (::renameat(folder_.get(), temp_.c_str(), folder_.get(), name_.c_str()) != 0) return std::string(std::strerror(errno));
     committed_ = true;
     return std::nullopt;

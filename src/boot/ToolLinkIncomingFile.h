@@ -21,9 +21,11 @@ public:
 
     // After a failed write the rest is ignored and commit reports the failure.
     void write(const char* data, size_t size);
-    // Renames the temporary file over the target (a symbolic link there is replaced, not followed).
-    // The error, or none.
-    std::optional<std::string> commit();
+    // Puts the file in place (a symbolic link there is replaced, not followed). An old regular file
+    // is swapped out and given back in `replaced`, already without a name, for the caller to free at
+    // its own pace: the file system would otherwise free all its blocks inside this call. The error,
+    // or none.
+    std::optional<std::string> commit(UniqueFd& replaced);
 
 private:
     IncomingFile(UniqueFd folder, UniqueFd file, std::string name, std::string temp)

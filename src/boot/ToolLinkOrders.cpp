@@ -61,7 +61,11 @@ OrderOutcome Orders::beginTransfer(TransferReceiver& transfer) {
 void Orders::finishTransfer(TransferReceiver& transfer) {
     if (host_.dropModule) host_.dropModule(vm::StripExtension(transfer.name()));
     std::optional<std::string> error;
-    if (auto sink = transfer.takeSink()) error = sink->commit();
+    if (auto sink = transfer.takeSink()) {
+        UniqueFd replaced;
+        error = sink->commit(replaced);
+        retired_.add(std::move(replaced));
+    }
     else error = transfer.failure().empty() ? std::string("not written") : transfer.failure();
     if (error) log_("파일 저장 실패 : " + printable(transfer.path()) + " : " + *error);
     else ++stored_;

@@ -11,6 +11,7 @@
 #include "boot/ToolLinkDigestList.h"
 #include "boot/ToolLinkHost.h"
 #include "boot/ToolLinkLog.h"
+#include "boot/ToolLinkRetiredFiles.h"
 #include "boot/ToolLinkTransfer.h"
 
 namespace boot {
@@ -49,6 +50,9 @@ public:
     OrderOutcome ufin(std::string_view payload);
     Reply path() const { return {"PATH", host_.writableFolder}; }
 
+    // Frees a slice of the files that pushes have replaced; every pass.
+    void freeReplaced() { retired_.step(kFreedBytesPerPass); }
+
     int filesRequested() const { return requested_; }
     int filesStored() const { return stored_; }
 
@@ -56,6 +60,9 @@ private:
     const ToolLinkHost& host_;
     const LinkLog& log_;
     const ToolLinkLimits& limits_;
+    static constexpr size_t kFreedBytesPerPass = size_t{32} << 20;
+
+    RetiredFiles retired_;
     int requested_ = 0;
     int stored_ = 0;
 };

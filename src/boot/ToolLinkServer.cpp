@@ -143,6 +143,7 @@ void Server::pass(int64_t now) {
         if (!c.session.waitingOnPeer()) c.lastActive = now;  // the time-out counts from the frame's last byte
         else if (now - c.lastActive > idle) c.session.fail("timeout");
     }
+    orders_.freeReplaced();
     connections_.erase(std::remove_if(connections_.begin(), connections_.end(),
                                       [](const auto& c) { return c->session.closed(); }),
                        connections_.end());
