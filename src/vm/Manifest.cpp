@@ -1,6 +1,7 @@
 #include "vm/Manifest.h"
 
 #include <cctype>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -43,22 +44,25 @@ std::variant<ImageManifest, std::string> ImageManifest::parse(std::string_view j
 }
 
 int startIndexForLine(std::string_view text, int line) {
+    if (line < 1) return 1;
     static constexpr std::string_view kLine = " | ln:";
-    for (long n = line; n <= static_cast<long>(line) + 10000; ++n) {
-        std::string digits = std::to_string(n);
-        size_t pos = 0;
-        while ((pos = text.find(kLine, pos)) != std::string_view::npos) {
-            size_t d = pos + kLine.size();
-            pos = d;
-            if (text.substr(d, digits.size()) != digits) continue;
-            size_t lc = text.rfind("lc:", d);
-            if (lc == std::string_view::npos) return 1;
-            size_t b = lc + 3, e = b;
-            while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
-            if (e == b || e - b > 9) return 1;
-            return std::stoi(std::string(text.substr(b, e - b)));
-        }
+    auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    // One pass over the markers: the first marker of each source line, with its start index (1
+    // when "lc:" or its digits are missing before " | ln:").
+    std::unordered_map<long, int> first;
+    for (size_t pos = text.find(kLine); pos != std::string_view::npos; pos = text.find(kLine, pos + 1)) {
+        size_t d = pos + kLine.size(), e = d;
+        while (e < text.size() && isDigit(text[e])) ++e;
+        if (e == d || e - d > 10) continue;
+        size_t b = pos;
+        while (b > 0 && isDigit(text[b - 1])) --b;
+        int index = 1;
+        if (b >= 3 && text.substr(b - 3, 3) == "lc:" && pos > b && pos - b <= 9)
+            index = std::stoi(std::string(text.substr(b, pos - b)));
+        first.emplace(std::stol(std::string(text.substr(d, e - d))), index);
     }
+    for (long n = line; n <= static_cast<long>(line) + 10000; ++n)
+        if (auto it = first.find(n); it != first.end()) return it->second;
     return 0;
 }
 
