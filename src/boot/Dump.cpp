@@ -1,5 +1,9 @@
 #include "boot/Dump.h"
 
+#include <sys/resource.h>
+
+#include <ctime>
+
 #include "api/Api.h"
 #include "api/Node.h"
 #include "api/Sprite.h"
@@ -46,7 +50,20 @@ json nodes(const kova::Api& api) {
     return out;
 }
 
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](timeval v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
 }  // namespace
+
+double monotonicSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 json dumpState(const DumpSources& s) {
     json variables = json::object();
@@ -70,6 +87,10 @@ json dumpState(const DumpSources& s) {
         {"threads", threads(s.machine)},
         {"nodes", s.api ? nodes(*s.api) : json::array()},
         {"remote", std::move(remote)},
+        {"process",
+         {{"monotonic", monotonicSeconds()},
+          {"cpu", cpuSeconds()},
+          {"firstDrawnAt", s.firstDrawnAt ? json(*s.firstDrawnAt) : json(nullptr)}}},
     };
 }
 

@@ -4,7 +4,9 @@
 //    "wallClock": the display API's (null before it), "window": {"width", "height", "fullscreen"},
 //    "variables": {name: value}, "threads": [{"index", "macro", "instruction", "running", "sleep",
 //    "frames": [{"macro", "instruction"}]}], "nodes": [{"id", "type", "x", "y", "width", "height",
-//    "visible", "opacity", "picture"}], "remote": {"current": bool, "lines": [...], "progress"}}
+//    "visible", "opacity", "picture"}], "remote": {"current": bool, "lines": [...], "progress"},
+//    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s}}   (CLOCK_MONOTONIC and the process's
+//    CPU time, for benchmarks)
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,7 +35,11 @@ struct DumpSources {
     std::uint64_t framesDrawn = 0;
     int windowWidth = 0, windowHeight = 0;
     bool fullscreen = false;
+    std::optional<double> firstDrawnAt{};  // CLOCK_MONOTONIC seconds of the first frame drawn
 };
+
+// CLOCK_MONOTONIC in seconds: one clock for every process, so a parent can compare.
+double monotonicSeconds();
 
 nlohmann::json dumpState(const DumpSources& sources);
 // Written whole or not at all; an error message on failure.

@@ -7,6 +7,7 @@
 #include "api/Backlog.h"
 #include "api/SoundRegistry.h"
 #include "base/Log.h"
+#include "boot/Dump.h"
 #include "boot/RemoteScreen.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Window.h"
@@ -64,7 +65,7 @@ void Player::StartApp() {
     remote_->onRunSavedFiles = [this] { RunScene(titleScene(), std::nullopt); };
     remote_->ShowRemoteScreen(kRemoteWidth, kRemoteHeight, true);
     // Drawn now, so that the window is not blank through the run-scene sequence's wait.
-    if (!options_.noDraw) director_->drawIfChanged();
+    if (!options_.noDraw && director_->drawIfChanged()) firstDrawnAt_ = monotonicSeconds();
 
     if (globals.IS_RELEASE) {
         RunScene(titleScene(), std::nullopt);

@@ -170,6 +170,7 @@ private:
     // After a blocking wait the next frame advances by one interval, not by the time waited.
     bool skipWaitInNextDt_ = false;
     std::uint64_t lastCounterNs_ = 0;  // frames without drawing in real time
+    std::optional<double> firstDrawnAt_;
 };
 
 }  // namespace boot

@@ -50,18 +50,26 @@ bool Player::frameWithoutDrawing() {
 int Player::run() {
     InputFeeder feeder(std::move(inputScript_));
     const auto interval = std::chrono::duration<double>(kFrameInterval);
-    while (!(options_.time && now_ >= *options_.time - 1e-9)) {
-        auto started = std::chrono::steady_clock::now();
-        feeder.beforeFrame(now_, *this);
-        bool going = options_.noDraw ? frameWithoutDrawing() : director_->frame();
-        ++frames_;
-        if (!going || director_->isEnding()) break;
-        if (options_.fixedStep) continue;
-        auto rest = interval - (std::chrono::steady_clock::now() - started);
-        if (rest > std::chrono::duration<double>::zero()) std::this_thread::sleep_for(rest);
+    int status = 0;
+    try {
+        TraceStages::Scope stage(stages_, "frame loop");
+        while (!(options_.time && now_ >= *options_.time - 1e-9)) {
+            auto started = std::chrono::steady_clock::now();
+            feeder.beforeFrame(now_, *this);
+            bool going = options_.noDraw ? frameWithoutDrawing() : director_->frame();
+            ++frames_;
+            if (!firstDrawnAt_ && director_->framesDrawn() > 0) firstDrawnAt_ = monotonicSeconds();
+            if (!going || director_->isEnding()) break;
+            if (options_.fixedStep) continue;
+            auto rest = interval - (std::chrono::steady_clock::now() - started);
+            if (rest > std::chrono::duration<double>::zero()) std::this_thread::sleep_for(rest);
+        }
+    } catch (const std::exception& e) {
+        // Script failures are printed where they happen; this is one of the player itself.
+        printTraceback(e.what(), stages_.failedIn());
+        status = 1;
     }
 
-    int status = 0;
     // The window closes: what the game changed last is written before the process goes.
     persistent_->VarFlush();
     if (persistent_->dirty()) {
@@ -89,6 +97,7 @@ nlohmann::json Player::dump() const {
     }
     s.fullscreen = windowFullscreen_;
     if (director_) s.framesDrawn = director_->framesDrawn();
+    s.firstDrawnAt = firstDrawnAt_;
     return dumpState(s);
 }
 

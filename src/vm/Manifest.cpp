@@ -1,7 +1,7 @@
 #include "vm/Manifest.h"
 
 #include <cctype>
-#include <unordered_map>
+#include <charconv>
 
 #include <nlohmann/json.hpp>
 
@@ -47,23 +47,26 @@ int startIndexForLine(std::string_view text, int line) {
     if (line < 1) return 1;
     static constexpr std::string_view kLine = " | ln:";
     auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
-    // One pass over the markers: the first marker of each source line, with its start index (1
-    // when "lc:" or its digits are missing before " | ln:").
-    std::unordered_map<long, int> first;
+    const long last = static_cast<long>(line) + 10000;
+    // One pass: the marker of the lowest line from L to L + 10000, the first in the file for that
+    // line, with its start index (1 when "lc:" or its digits are missing before " | ln:").
+    long best = last + 1;
+    int index = 0;
     for (size_t pos = text.find(kLine); pos != std::string_view::npos; pos = text.find(kLine, pos + 1)) {
         size_t d = pos + kLine.size(), e = d;
         while (e < text.size() && isDigit(text[e])) ++e;
         if (e == d || e - d > 10) continue;
+        long n = 0;
+        std::from_chars(text.data() + d, text.data() + e, n);
+        if (n < line || n >= best) continue;
+        best = n;
         size_t b = pos;
         while (b > 0 && isDigit(text[b - 1])) --b;
-        int index = 1;
+        index = 1;
         if (b >= 3 && text.substr(b - 3, 3) == "lc:" && pos > b && pos - b <= 9)
-            index = std::stoi(std::string(text.substr(b, pos - b)));
-        first.emplace(std::stol(std::string(text.substr(d, e - d))), index);
+            std::from_chars(text.data() + b, text.data() + pos, index);
     }
-    for (long n = line; n <= static_cast<long>(line) + 10000; ++n)
-        if (auto it = first.find(n); it != first.end()) return it->second;
-    return 0;
+    return best <= last ? index : 0;
 }
 
 }  // namespace vm
