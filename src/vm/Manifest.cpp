@@ -1,6 +1,7 @@
 #include "vm/Manifest.h"
 
 #include <cctype>
+#include <charconv>
 
 #include <nlohmann/json.hpp>
 
@@ -43,23 +44,29 @@ std::variant<ImageManifest, std::string> ImageManifest::parse(std::string_view j
 }
 
 int startIndexForLine(std::string_view text, int line) {
+    if (line < 1) return 1;
     static constexpr std::string_view kLine = " | ln:";
-    for (long n = line; n <= static_cast<long>(line) + 10000; ++n) {
-        std::string digits = std::to_string(n);
-        size_t pos = 0;
-        while ((pos = text.find(kLine, pos)) != std::string_view::npos) {
-            size_t d = pos + kLine.size();
-            pos = d;
-            if (text.substr(d, digits.size()) != digits) continue;
-            size_t lc = text.rfind("lc:", d);
-            if (lc == std::string_view::npos) return 1;
-            size_t b = lc + 3, e = b;
-            while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
-            if (e == b || e - b > 9) return 1;
-            return std::stoi(std::string(text.substr(b, e - b)));
-        }
+    auto isDigit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    const long last = static_cast<long>(line) + 10000;
+    // One pass: the marker of the lowest line from L to L + 10000, the first in the file for that
+    // line, with its start index (1 when "lc:" or its digits are missing before " | ln:").
+    long best = last + 1;
+    int index = 0;
+    for (size_t pos = text.find(kLine); pos != std::string_view::npos; pos = text.find(kLine, pos + 1)) {
+        size_t d = pos + kLine.size(), e = d;
+        while (e < text.size() && isDigit(text[e])) ++e;
+        if (e == d || e - d > 10) continue;
+        long n = 0;
+        std::from_chars(text.data() + d, text.data() + e, n);
+        if (n < line || n >= best) continue;
+        best = n;
+        size_t b = pos;
+        while (b > 0 && isDigit(text[b - 1])) --b;
+        index = 1;
+        if (b >= 3 && text.substr(b - 3, 3) == "lc:" && pos > b && pos - b <= 9)
+            std::from_chars(text.data() + b, text.data() + pos, index);
     }
-    return 0;
+    return best <= last ? index : 0;
 }
 
 }  // namespace vm

@@ -38,8 +38,9 @@ private:
 };
 
 // The start index that a source line maps to through the "lc:N | ln:M" markers of a compiled
-// scene's text: the first marker whose line begins with the digits of L, L+1, ... L+10000.
-// 0 when none is found; 1 when a marker has no digits after "lc:".
+// scene's text: the first marker (in file order) whose line is L, else L+1, ... up to L+10000; the
+// whole number must match. 0 when none is found; 1 when a marker has no digits after "lc:", and
+// for a line below 1. The markers are read in one pass.
 int startIndexForLine(std::string_view moduleText, int line);
 
 }  // namespace vm

@@ -28,16 +28,20 @@ TEST(Manifest, ImageManifestNeedsWholeSizes) {
 
 TEST(Manifest, SourceLinesMapToStartIndices) {
     const std::string text = "  set a = 1 #lc:1 | ln:3\n  set b = 2 #lc:2 | ln:123\n  set c = 3 #lc:7 | ln:12\n"
-                             "  text \"x\" #lc: | ln:40\n";
+                             "  text \"x\" #lc: | ln:40\n  set d = 4 #lc:9 | ln:12\n  set e = 5 #lc:11 | ln:1200\n";
     struct Case {
         int line, start;
     };
     const Case cases[] = {
         {3, 1},
-        {12, 2},   // a prefix match: the marker for 123 comes first in the file
-        {5, 2},    // no marker at 5..11; 12 matches line 123's marker first
-        {40, 1},   // a marker without digits after "lc:" starts at 1
-        {20000, 0},  // nothing within the next 10000 lines
+        {12, 7},     // the whole number: the marker for 123 comes first in the file but is not line 12
+        {5, 7},      // no marker at 5..11; line 12's first marker
+        {100, 2},    // nothing at 100..122; line 123
+        {124, 11},   // the next marked line is 1200, within 10000
+        {40, 1},     // a marker without digits after "lc:" starts at 1
+        {1201, 0},   // nothing within the next 10000 lines
+        {-3, 1},     // below 1: the first instruction
+        {0, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(startIndexForLine(text, c.line), c.start) << c.line;
 }

@@ -1,0 +1,134 @@
+// The player program headless: from process start to the first frame drawn on the window (the
+// remote screen), for a development build and an exported one (whose first run-scene sequence
+// follows that frame, its wait counted as game time); and the CPU the remote screen takes at rest
+// in real time, measured between two dumps of one process. Each run is a fresh process of `kova`;
+// the figures are medians.
+//   bench_boot_startup [runs]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+double monotonic() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+void write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A package like the packer's: records, the standard macro module and a title scene that sleeps.
+void package(const fs::path& game, bool exported) {
+    write(game / "src/files.json", R"({"scene/메인.hbx": "scene/hbx_uN7Azg__.hbc"})");
+    write(game / "src/images.json", "{}");
+    write(game / "src/ProjectInfo.json", R"({"width": 1280, "height": 720, "fullscreen": false})");
+    if (exported) write(game / "src/_export_execute_.json", R"({"title": ""})");
+    write(game / "src/libdef.hbx.hbc", "#hbc 1\nmacro 대기\n  handler HBX_SLEEP\nend\n");
+    write(game / "src/scene/hbx_uN7Azg__.hbc", "#hbc 1\nbody\n  set $firststart = 1\n  call 대기(시간=100)\nend\n");
+}
+
+// Runs kova; the dump it wrote at the end, and the time it was started.
+json runPlayer(const std::vector<std::string>& args, const fs::path& dump, double& spawned) {
+    std::vector<std::string> all{KOVA_PLAYER};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    fs::remove(dump);
+    pid_t pid = 0;
+    spawned = monotonic();
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return nullptr;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
+    std::ifstream in(dump);
+    return json::parse(in, nullptr, false);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    char tmpl[] = "/tmp/kova-bench-boot-XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const fs::path dir = tmpl;
+    package(dir / "dev", false);
+    package(dir / "exported", true);
+    const std::string writable = (dir / "writable").string(), dump = (dir / "dump.json").string();
+
+    for (const char* kind : {"dev", "exported"}) {
+        std::vector<double> firstFrame, whole;
+        for (int i = 0; i < runs; ++i) {
+            double spawned = 0;
+            json d = runPlayer({"--game", (dir / kind).string(), "--writable", writable, "--headless", "--fixed-step",
+                                "--time", "0", "--dump", dump},
+                               dump, spawned);
+            double ended = monotonic();
+            if (!d.is_object() || !d["process"]["firstDrawnAt"].is_number()) {
+                std::fprintf(stderr, "%s run %d failed\n", kind, i);
+                return 1;
+            }
+            firstFrame.push_back((d["process"]["firstDrawnAt"].get<double>() - spawned) * 1e3);
+            whole.push_back((ended - spawned) * 1e3);
+        }
+        std::printf("%-8s build: process start to the first drawn frame %.1f ms (median of %d), whole process "
+                    "with --time 0 %.1f ms\n",
+                    kind, median(firstFrame), runs, median(whole));
+    }
+
+    // At rest: the remote screen of a development build in real time, nothing redrawn.
+    const std::string input = (dir / "input.jsonl").string(), early = (dir / "early.json").string();
+    write(input, "{\"t\": 1, \"dump\": \"" + early + "\"}\n");
+    std::vector<double> rest;
+    for (int i = 0; i < std::max(1, runs / 3); ++i) {
+        double spawned = 0;
+        json last = runPlayer({"--game", (dir / "dev").string(), "--writable", writable, "--headless", "--time", "4",
+                               "--input", input, "--dump", dump},
+                              dump, spawned);
+        std::ifstream in(early);
+        json first = json::parse(in, nullptr, false);
+        if (!last.is_object() || !first.is_object()) {
+            std::fprintf(stderr, "rest run %d failed\n", i);
+            return 1;
+        }
+        double cpu = last["process"]["cpu"].get<double>() - first["process"]["cpu"].get<double>();
+        double wall = last["process"]["monotonic"].get<double>() - first["process"]["monotonic"].get<double>();
+        rest.push_back(cpu / wall * 100);
+        std::printf("at rest run %d: %.2f %% of a core over %.1f s (%d frames drawn in all)\n", i, rest.back(), wall,
+                    last["framesDrawn"].get<int>());
+    }
+    std::printf("remote screen at rest: %.2f %% of a core (median)\n", median(rest));
+    fs::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,101 @@
+#include "boot/Dump.h"
+
+#include <sys/resource.h>
+
+#include <ctime>
+
+#include "api/Api.h"
+#include "api/Node.h"
+#include "api/Sprite.h"
+#include "boot/PlayerGlobals.h"
+#include "boot/RemoteScreen.h"
+#include "native/StringFile.h"
+#include "vm/Machine.h"
+#include "vm/ValueJson.h"
+
+namespace boot {
+
+namespace {
+
+using json = nlohmann::json;
+
+json threads(const vm::Machine& machine) {
+    json out = json::array();
+    for (const auto& t : machine.loops()) {
+        if (!t->alive) continue;
+        json frames = json::array();
+        for (const auto& f : t->frames) frames.push_back({{"macro", f.macro}, {"instruction", f.index}});
+        json thread = {{"index", t->index},   {"macro", t->macro},  {"running", t->running},
+                       {"sleep", t->sleep},   {"failed", t->failed}, {"frames", frames}};
+        // Where it stands: the innermost frame.
+        thread["at"] = t->frames.empty() ? json(nullptr)
+                                         : json{{"macro", t->frames.back().macro}, {"instruction", t->frames.back().index}};
+        out.push_back(std::move(thread));
+    }
+    return out;
+}
+
+json nodes(const kova::Api& api) {
+    json out = json::array();
+    for (const auto& n : api._regist_.Display.values()) {
+        auto [x, y] = n->position();
+        auto [w, h] = n->contentSize();
+        json picture = nullptr;
+        if (const auto* s = dynamic_cast<const kova::Sprite*>(n.get()))
+            if (const auto* p = std::get_if<std::string>(&s->path)) picture = *p;
+        out.push_back({{"id", n->id},           {"type", n->type},       {"x", x},
+                       {"y", y},                {"width", w},            {"height", h},
+                       {"visible", n->visible}, {"opacity", n->opacity}, {"picture", picture}});
+    }
+    return out;
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto s = [](timeval v) { return static_cast<double>(v.tv_sec) + static_cast<double>(v.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+}
+
+}  // namespace
+
+double monotonicSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+json dumpState(const DumpSources& s) {
+    json variables = json::object();
+    s.machine.vars().forEach([&](const std::string& k, const vm::Value& v) { variables[k] = vm::valueToJson(v); });
+    json remote = nullptr;
+    if (s.remote)
+        remote = {{"current", !s.remote->logPanelForgotten()}, {"lines", s.remote->lines()}, {"progress", s.remote->progress()}};
+    return {
+        {"globals",
+         {{"PROJ_TITLE", s.globals.PROJ_TITLE},
+          {"IS_RELEASE", s.globals.IS_RELEASE},
+          {"_FULLSCREEN", s.globals._FULLSCREEN},
+          {"WIN_WIDTH", s.globals.WIN_WIDTH},
+          {"WIN_HEIGHT", s.globals.WIN_HEIGHT}}},
+        {"time", s.time},
+        {"frames", s.frames},
+        {"framesDrawn", s.framesDrawn},
+        {"wallClock", s.api ? json(s.api->wallClock()) : json(nullptr)},
+        {"window", {{"width", s.windowWidth}, {"height", s.windowHeight}, {"fullscreen", s.fullscreen}}},
+        {"variables", std::move(variables)},
+        {"threads", threads(s.machine)},
+        {"nodes", s.api ? nodes(*s.api) : json::array()},
+        {"remote", std::move(remote)},
+        {"process",
+         {{"monotonic", monotonicSeconds()},
+          {"cpu", cpuSeconds()},
+          {"firstDrawnAt", s.firstDrawnAt ? json(*s.firstDrawnAt) : json(nullptr)}}},
+    };
+}
+
+std::optional<std::string> writeDump(const std::string& path, const json& dump) {
+    return native::FILE_SaveString(path, dump.dump(1, ' ', false, json::error_handler_t::replace) + "\n");
+}
+
+}  // namespace boot

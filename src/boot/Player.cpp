@@ -1,0 +1,171 @@
+#include "boot/Player.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "api/Api.h"
+#include "api/Backlog.h"
+#include "api/SoundRegistry.h"
+#include "base/Log.h"
+#include "boot/Dump.h"
+#include "boot/RemoteScreen.h"
+#include "engine/gfx/Director.h"
+#include "engine/gfx/Window.h"
+#include "engine/media/AudioEngine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/MessageBox.h"
+#include "native/PersistentStore.h"
+#include "native/StringFile.h"
+#include "vm/PersistentVariables.h"
+
+namespace boot {
+
+namespace {
+
+constexpr int kRemoteWidth = 800, kRemoteHeight = 600;
+
+}  // namespace
+
+Player::Player(PlayerOptions options, Parts parts) : options_(std::move(options)), parts_(std::move(parts)) {}
+
+Player::~Player() { teardown(); }
+
+bool Player::start() {
+    if (options_.headless) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    try {
+        TraceStages::Scope stage(stages_, "main");
+        if (!options_.input.empty()) {
+            auto text = native::FILE_LoadString(options_.input);
+            if (!text) throw StartupError("cannot read the input script " + options_.input);
+            auto parsed = parseInputScript(*text);
+            if (auto* err = std::get_if<std::string>(&parsed)) throw StartupError(*err);
+            inputScript_ = std::move(std::get<std::vector<InputCommand>>(parsed));
+        }
+        loadTime();
+        StartApp();
+        return true;
+    } catch (const std::exception& e) {
+        std::string message = printTraceback(e.what(), stages_.failedIn());
+        engine::makeMessageBox(options_.headless, window_.get())->show(message, "kova");
+        teardown();
+        return false;
+    }
+}
+
+void Player::StartApp() {
+    TraceStages::Scope stage(stages_, "StartApp");
+    exportCheck();
+    // Desktop: a window of 800 x 600 for the remote screen, or the full screen an exported build asks for.
+    if (globals._FULLSCREEN) InitWindow(std::nullopt, true);
+    else InitWindow(std::pair{kRemoteWidth, kRemoteHeight}, false);
+    remote_ = std::make_unique<RemoteScreen>(*director_, *files_);
+    remote_->onRunSavedFiles = [this] { RunScene(titleScene(), std::nullopt); };
+    remote_->ShowRemoteScreen(kRemoteWidth, kRemoteHeight, true);
+    // Drawn now, so that the window is not blank through the run-scene sequence's wait.
+    if (!options_.noDraw && director_->drawIfChanged()) firstDrawnAt_ = monotonicSeconds();
+
+    if (globals.IS_RELEASE) {
+        RunScene(titleScene(), std::nullopt);
+        return;
+    }
+    base::logLine(std::string("no export marker ") + package::kExportMarker + ": development mode");
+    RemoteLog("false");  // not Windows
+#if KOVA_TOOL_LINK
+    if (parts_.toolLink) {
+        ToolLinkOptions config;
+        config.broadcast = options_.broadcast;
+        if (options_.toolPort) config.toolPort = *options_.toolPort;
+        toolLink_ = parts_.toolLink(*this, config);
+        return;
+    }
+    RemoteLog("tool link: not available");
+#else
+    RemoteLog("tool link: not in this build");
+#endif
+}
+
+void Player::InitWindow(std::optional<std::pair<int, int>> size, bool fullscreen) {
+    TraceStages::Scope stage(stages_, "InitWindow");
+    if (!window_) {
+        engine::WindowConfig config;
+        config.title = globals.PROJ_TITLE;
+        config.fullscreen = fullscreen;
+        if (size) {
+            config.width = size->first;
+            config.height = size->second;
+        }
+        config.design = {static_cast<float>(config.width), static_cast<float>(config.height)};
+        window_ = engine::Window::open(config);
+        if (!window_) throw StartupError("no window can be opened (the reason is printed above)");
+        windowFullscreen_ = fullscreen;
+        director_ = std::make_unique<engine::Director>(*window_);
+        director_->setFixedStep(options_.fixedStep);
+        director_->setTick([this](float dt) { tick(dt); });
+    }
+    engine::Size visible = window_->windowSize();
+    if (size) window_->setDesignSize({static_cast<float>(size->first), static_cast<float>(size->second)});
+    else window_->setDesignSize(visible);
+    globals.WIN_WIDTH = size ? size->first : static_cast<int>(visible.width);
+    globals.WIN_HEIGHT = size ? size->second : static_cast<int>(visible.height);
+    director_->setFrameInterval(kFrameInterval);
+}
+
+void Player::ScreenReSize(int width, int height) {
+    if (window_) {
+        if (!windowFullscreen_) window_->setWindowSize(width, height);
+        window_->setDesignSize({static_cast<float>(width), static_cast<float>(height)});
+    }
+    globals.WIN_WIDTH = width;
+    globals.WIN_HEIGHT = height;
+    if (api_) {
+        api_->WIN_WIDTH = width;
+        api_->WIN_HEIGHT = height;
+    }
+}
+
+std::string Player::titleScene() const { return options_.scene.value_or(package::kTitleScene); }
+
+void Player::RunScene(const std::string& scene, std::optional<int> line) {
+    TraceStages::Scope stage(stages_, "RunScene");
+    boot::RunScene(static_cast<RunSceneSteps&>(*this), scene, line);
+}
+
+void Player::RemoteLog(const std::string& text) {
+    if (remote_) remote_->RemoteLog(text);
+}
+
+bool Player::remoteLogForgotten() const { return !remote_ || remote_->logPanelForgotten(); }
+
+void Player::ShowRemoteScreen() {
+    if (!window_ || !remote_) return;
+    engine::Size s = window_->windowSize();
+    remote_->ShowRemoteScreen(static_cast<int>(s.width), static_cast<int>(s.height), false);
+}
+
+void Player::setProgress(double percent) {
+    if (remote_) remote_->setProgress(percent);
+}
+
+void Player::teardown() {
+    toolLink_.reset();
+    if (director_) {
+        director_->setTick(nullptr);
+        // The scenes leave while the display API that their nodes belong to is still there.
+        director_->runScene(nullptr);
+    }
+    library_.reset();
+    libraryContext_.reset();
+    textWindow_.reset();
+    sounds_.reset();
+    backlog_.reset();
+    api_.reset();
+    audio_.reset();
+    remote_.reset();
+    director_.reset();
+    window_.reset();
+}
+
+}  // namespace boot

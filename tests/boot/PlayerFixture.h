@@ -1,0 +1,107 @@
+#pragma once
+// A tiny packaged game written by the test (the layout of boot/ProjectInfo.h), and the real `kova`
+// program run on it headless in fixed steps, its standard error and its dump read back.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "TempFolder.h"
+
+extern char** environ;
+
+namespace playertest {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+// The macros that bind the trial commands, as the standard macro module binds the real ones.
+inline const char* kLibdef =
+    "#hbc 1\nmacro 대기\n  handler HBX_SLEEP\nend\nmacro 출력\n  handler HBX_PRINT\nend\n";
+
+struct PlayerResult {
+    int status = -1;
+    std::string err;  // standard error and output
+    json dump;  // null when no dump was written
+    bool contains(const std::string& part) const { return err.find(part) != std::string::npos; }
+};
+
+class PlayerTest : public ::testing::Test {
+protected:
+    testing_support::TempFolder dir_;
+    std::string game() const { return dir_.path("game"); }
+    std::string writable() const { return dir_.path("writable"); }
+
+    void write(const std::string& relative, const std::string& text) const {
+        fs::path p = fs::path(dir_.path()) / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::string read(const std::string& relative) const {
+        std::ifstream in(fs::path(dir_.path()) / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // A package with its records, the standard macro module and the title scene's module;
+    // exported (with the export marker) unless told otherwise.
+    void package(const std::string& titleScene, bool exported = true, const std::string& title = "시험") {
+        write("game/src/files.json", R"({"scene/메인.hbx": "scene/hbx_uN7Azg__.hbc", "scene/둘.hbx": "scene/hbx_other.hbc"})");
+        write("game/src/images.json", "{}");
+        write("game/src/ProjectInfo.json", R"({"width": 1280, "height": 720, "fullscreen": false})");
+        if (exported) write("game/src/_export_execute_.json", json({{"title", title}}).dump());
+        write("game/src/libdef.hbx.hbc", kLibdef);
+        if (!titleScene.empty()) write("game/src/scene/hbx_uN7Azg__.hbc", titleScene);
+    }
+    void inputScript(const std::vector<json>& lines) const {
+        std::string text;
+        for (const auto& l : lines) text += l.dump() + "\n";
+        write("input.jsonl", text);
+    }
+
+    // Runs kova --game GAME --writable WRITABLE --headless --fixed-step --dump FILE (and the tool link
+    // on loopback) plus the arguments.
+    PlayerResult run(std::vector<std::string> args, bool standard = true) const {
+        std::string dumpFile = dir_.path("dump.json"), errFile = dir_.path("stderr.txt");
+        fs::remove(dumpFile);
+        std::vector<std::string> all{KOVA_PLAYER};
+        if (standard)
+            for (const std::string& a : {std::string("--game"), game(), std::string("--writable"), writable(),
+                                         std::string("--headless"), std::string("--fixed-step"), std::string("--dump"),
+                                         dumpFile})
+                all.push_back(a);
+        // The tool link of a development build announces and listens on loopback only, on a free port.
+        for (const char* a : {"--broadcast", "127.0.0.1", "--tool-port", "0"}) all.push_back(a);
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 2, 1);  // the printed message box goes to standard output
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        pid_t pid = 0;
+        PlayerResult r;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+            int st = 0;
+            waitpid(pid, &st, 0);
+            r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        r.err = read("stderr.txt");
+        if (fs::exists(dumpFile)) r.dump = json::parse(read("dump.json"), nullptr, false);
+        return r;
+    }
+};
+
+}  // namespace playertest
