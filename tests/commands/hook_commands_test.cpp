@@ -191,6 +191,19 @@ TEST_F(HookTest, ATriggerRunsOnTheNextTickWithTheNewValueOncePerChange) {
     EXPECT_EQ(num("본횟수"), 3);
 }
 
+TEST_F(HookTest, AChangeMadeInsideATimerTickStartsTheMacroAtTheFollowingTick) {
+    module("tick.hbx", "macro 올림\n  set 점수 = 점수 + 1\nend\n");
+    vm().OpenHBX("tick.hbx");
+    runBody("  call 변수트리거(아이디=\"t\", 변수이름=\"점수\", 매크로=\"봄\")\n"
+            "  call 타이머(아이디=\"올려\", 매크로=\"올림\", 시간=0, 횟수=1)\n");
+    frames(1);
+    EXPECT_EQ(num("점수"), 1);
+    EXPECT_EQ(num("본횟수"), 0) << "not within the tick that wrote it";
+    frames(1);
+    EXPECT_EQ(num("본횟수"), 1);
+    EXPECT_EQ(num("본값"), 1);
+}
+
 TEST_F(HookTest, ATriggerWithAMissingMacroPrintsAndTheTickGoesOn) {
     runBody("  call 변수트리거(아이디=\"없는\", 변수이름=\"점수\", 매크로=\"없는매크로\")\n"
             "  call 변수트리거(아이디=\"t\", 변수이름=\"점수\", 매크로=\"봄\")\n  set 점수 = 1\n");
