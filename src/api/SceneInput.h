@@ -42,6 +42,9 @@ struct KeyHook {
     vm::Value arg;
     std::optional<vm::Value> stop;
     std::uint64_t since = 0;  // the delivery during which it was registered
+    // Its HandlerDescriptor kind and macro (HandlerKinds.h); an empty kind: a save cannot keep it.
+    std::string kind;
+    std::optional<std::string> macro;
 };
 
 struct GestureHook {
@@ -50,6 +53,8 @@ struct GestureHook {
     Function func;
     std::optional<vm::Value> stop;
     std::uint64_t since = 0;
+    std::string kind;  // as for key hooks
+    std::optional<std::string> macro;
 };
 
 template <class Hook>

@@ -15,6 +15,10 @@ struct CommandContext;
 void registerDefaultArgCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "멈춤", "대기", "북마크이동", "타이머", "타이머종료"; the kind timerMacro.
 void registerFlowCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "키입력", "키입력해제", "이전키입력막기", "터치제스처", "터치제스처해제", "변수트리거", "변수트리거해제";
+// the kinds keyMacro, gestureMacro, triggerMacro, triggerCall, resumeKeyHooks and the machine's
+// makeTriggerAction.
+void registerHookCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "저장변수적용", "전체화면전환", "게임종료".
 void registerSettingsCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 

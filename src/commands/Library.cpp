@@ -89,6 +89,7 @@ void CommandLibrary::init() {
 void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx) {
     registerDefaultArgCommands(handlers, ctx);
     registerFlowCommands(handlers, ctx);
+    registerHookCommands(handlers, ctx);
     registerSettingsCommands(handlers, ctx);
 }
 

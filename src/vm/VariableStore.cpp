@@ -1,5 +1,7 @@
 #include "vm/VariableStore.h"
 
+#include <algorithm>
+
 namespace vm {
 
 const Value* VariableStore::raw(std::string_view name) const {
@@ -56,14 +58,14 @@ Value VariableStore::ARGU(std::string_view command, std::string_view argument, V
 
 void VariableStore::registVariableTrigger(const std::string& id, const std::string& variable, TriggerAction action) {
     unregistVariableTrigger(id);
-    triggerVariable_[id] = variable;
+    triggerVariable_[id] = TriggerPlace{variable, ++triggerSerial_};
     triggerLists_[variable].emplace_back(id, std::move(action));
 }
 
 void VariableStore::unregistVariableTrigger(const std::string& id) {
     auto it = triggerVariable_.find(id);
     if (it == triggerVariable_.end()) return;
-    auto lt = triggerLists_.find(it->second);
+    auto lt = triggerLists_.find(it->second.variable);
     if (lt != triggerLists_.end()) {
         auto& list = lt->second;
         for (auto e = list.begin(); e != list.end(); ++e) {
@@ -78,9 +80,13 @@ void VariableStore::unregistVariableTrigger(const std::string& id) {
 }
 
 std::vector<VariableStore::TriggerEntry> VariableStore::triggers() const {
-    std::vector<TriggerEntry> out;
+    std::vector<std::pair<std::uint64_t, TriggerEntry>> placed;
     for (const auto& [var, list] : triggerLists_)
-        for (const auto& [id, action] : list) out.push_back({id, var, &action});
+        for (const auto& [id, action] : list) placed.push_back({triggerVariable_.at(id).serial, {id, var, &action}});
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<TriggerEntry> out;
+    out.reserve(placed.size());
+    for (auto& p : placed) out.push_back(std::move(p.second));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The machine's one global table of script variables, with project defaults ("___" + name),
 // variable triggers and the argument lookup used by command handlers.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -50,7 +51,7 @@ public:
         std::string variable;
         const TriggerAction* action;
     };
-    // Every registered trigger, by variable and then in registration order.
+    // Every registered trigger in registration order.
     std::vector<TriggerEntry> triggers() const;
 
     // Machine reset: triggers go; only "$" variables stay unless this is the first reset.
@@ -58,7 +59,12 @@ public:
 
 private:
     StringMap<Value> raw_;
-    StringMap<std::string> triggerVariable_;
+    struct TriggerPlace {
+        std::string variable;
+        std::uint64_t serial = 0;  // registration order
+    };
+    StringMap<TriggerPlace> triggerVariable_;
+    std::uint64_t triggerSerial_ = 0;
     StringMap<std::vector<std::pair<std::string, TriggerAction>>> triggerLists_;
 };
 
