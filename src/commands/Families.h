@@ -15,6 +15,8 @@ struct CommandContext;
 void registerDefaultArgCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "멈춤", "대기", "북마크이동", "타이머", "타이머종료"; the kind timerMacro.
 void registerFlowCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "수변환", "현재환경", "엑셀", "소수점버림", "반올림", "타입체크", "문자열일부", "변수", "제이슨파싱", "랜덤", "시간정보".
+void registerValueCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "저장변수적용", "전체화면전환", "게임종료".
 void registerSettingsCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 
