@@ -59,6 +59,7 @@ struct CommandContext {
     LibraryState state;
     PlatformId platform = currentPlatform();
     std::string writable;  // the writable folder
+    bool exported = false;  // the export marker is present (an exported build)
     // Sets one key of "UserSettings.data" and keeps the others (vm::PersistentVariables::SettingSave);
     // gives an error message on failure. Empty: there is no settings file, and commands that write
     // one fail with a message.

@@ -19,6 +19,8 @@ void registerFlowCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // the kinds keyMacro, gestureMacro, triggerMacro, triggerCall, resumeKeyHooks and the machine's
 // makeTriggerAction.
 void registerHookCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "수변환", "현재환경", "엑셀", "소수점버림", "반올림", "타입체크", "문자열일부", "변수", "제이슨파싱", "랜덤", "시간정보".
+void registerValueCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "저장변수적용", "전체화면전환", "게임종료".
 void registerSettingsCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 

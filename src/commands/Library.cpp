@@ -64,7 +64,10 @@ CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api, Services service
     : services_(std::move(services)), ctx_(vm, api) {
     ctx_.writable = services_.writable;
     ctx_.SettingSave = services_.SettingSave;
+    ctx_.exported = services_.exported;
 }
+
+CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api) : CommandLibrary(vm, api, Services{}) {}
 
 void CommandLibrary::load() {
     if (loaded_) return;
@@ -90,6 +93,7 @@ void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx)
     registerDefaultArgCommands(handlers, ctx);
     registerFlowCommands(handlers, ctx);
     registerHookCommands(handlers, ctx);
+    registerValueCommands(handlers, ctx);
     registerSettingsCommands(handlers, ctx);
 }
 

@@ -35,6 +35,8 @@ public:
     // What the start-up hands over; each may stay empty.
     struct Services {
         std::string writable;
+        // The export marker is present: an exported build, which reads only packaged files.
+        bool exported = false;
         // vm::PersistentVariables::SettingSave of the writable folder ("전체화면전환").
         std::function<std::optional<std::string>(const std::string& key, const nlohmann::json& value)> SettingSave;
         // The seed of the random source (--seed); none: the wall clock in whole seconds.
@@ -44,7 +46,8 @@ public:
         std::function<void(const std::string& id)> UseConfig;
     };
 
-    CommandLibrary(vm::Machine& vm, kova::Api& api, Services services = {});
+    CommandLibrary(vm::Machine& vm, kova::Api& api, Services services);
+    CommandLibrary(vm::Machine& vm, kova::Api& api);
     CommandLibrary(const CommandLibrary&) = delete;
     CommandLibrary& operator=(const CommandLibrary&) = delete;
 
