@@ -1,6 +1,9 @@
-// The project's own share of resident memory: a bare window with its GL ES context that has shown
-// one cleared frame, against the first frame of a full-screen picture with a line of Korean text.
-// Each figure is VmRSS (with its anonymous and file-backed parts) at one step of a fresh process.
+// The project's own share of resident memory at the first frame of a full-screen picture with a line
+// of Korean text, over two baselines, each in a fresh process:
+//   - a bare window with its GL ES context that has shown one cleared frame;
+//   - the same window after GL drew one quad with a shader of its own, which is what any program
+//     pays before it draws (Mesa's shader compiler, llvmpipe's code generator).
+// Each figure is VmRSS (with its anonymous and file-backed parts) at one step.
 //   bench_gfx_resident   (offscreen unless SDL_VIDEODRIVER says otherwise)
 #include <malloc.h>
 #include <spawn.h>
@@ -47,7 +50,7 @@ Resident resident() {
 Resident report(const char* step, const Resident& base) {
     Resident r = resident();
     struct mallinfo2 m = mallinfo2();
-    std::printf("%-34s VmRSS %6.1f MiB (anon %6.1f, file %5.1f)  +%5.1f over the bare window; heap in use %5.1f, "
+    std::printf("%-34s VmRSS %6.1f MiB (anon %6.1f, file %5.1f)  +%5.1f over the baseline; heap in use %5.1f, "
                 "free %5.1f, mmapped %5.1f MiB\n",
                 step, r.total, r.anon, r.file, r.total - base.total, m.uordblks / 1048576.0, m.fordblks / 1048576.0,
                 m.hblkhd / 1048576.0);
@@ -71,7 +74,43 @@ bool writePicture(const std::string& path) {
     return false;
 }
 
-int measure(const std::string& picture) {
+GLuint compile(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+// One full-window quad drawn with a program of its own, and everything made for it deleted again.
+void drawOneQuad(engine::Window& window) {
+    GLuint program = glCreateProgram();
+    GLuint vs = compile(GL_VERTEX_SHADER, "attribute vec2 a; void main() { gl_Position = vec4(a, 0.0, 1.0); }");
+    GLuint fs = compile(GL_FRAGMENT_SHADER, "precision mediump float; void main() { gl_FragColor = vec4(0.5); }");
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, 0, "a");
+    glLinkProgram(program);
+    glUseProgram(program);
+    const float corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    window.present();
+    glFinish();
+    glDisableVertexAttribArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+}
+
+int measure(const std::string& picture, bool glFirst) {
     Resident none{};
     report("process start", none);
     auto window = engine::Window::open({"resident", kW, kH, false, {kW, kH}});
@@ -80,9 +119,15 @@ int measure(const std::string& picture) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     window->present();
-    const Resident bare = report("bare window, one cleared frame", none);
+    glFinish();
+    Resident bare = report("bare window, one cleared frame", none);
+    if (glFirst) {
+        drawOneQuad(*window);
+        bare = report("GL drew one quad of its own", none);
+    }
 
     auto director = std::make_unique<engine::Director>(*window);
+    report("frame loop and renderer made", bare);
     auto scene = engine::Node::create();
     auto bg = engine::Sprite::createFromFile(director->textures(), picture);
     if (bg->empty()) return 1;
@@ -103,25 +148,30 @@ int measure(const std::string& picture) {
         director->frame();
     }
     report("after 30 more frames", bare);
-    std::printf("project share at the first frame: %.1f MiB (anon %.1f, file %.1f)\n", first.total - bare.total,
-                first.anon - bare.anon, first.file - bare.file);
+    std::printf("project share at the first frame over %s: %.1f MiB (anon %.1f, file %.1f)\n",
+                glFirst ? "GL's own first quad" : "the bare window", first.total - bare.total, first.anon - bare.anon,
+                first.file - bare.file);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--measure") return measure(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--measure") return measure(argv[2], false);
+    if (argc == 3 && std::string(argv[1]) == "--measure-gl") return measure(argv[2], true);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     // The picture is written here so that its encoding leaves nothing in the measured process.
     std::string picture = "/tmp/kova_bench_resident_" + std::to_string(getpid()) + ".png";
     if (!writePicture(picture)) return 1;
-    std::string flag = "--measure";
-    char* args[] = {argv[0], flag.data(), picture.data(), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ);
-    int status = 1;
-    if (rc == 0) waitpid(pid, &status, 0);
+    int failed = 0;
+    for (std::string flag : {"--measure", "--measure-gl"}) {
+        char* args[] = {argv[0], flag.data(), picture.data(), nullptr};
+        pid_t pid = 0;
+        int status = 1;
+        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) == 0) waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = 1;
+        std::printf("\n");
+    }
     std::remove(picture.c_str());
-    return rc == 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return failed;
 }

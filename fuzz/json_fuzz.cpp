@@ -1,5 +1,6 @@
-// The input becomes both files of one writable folder (made once per process under the temporary
-// folder). Loading must survive any content, and what is saved afterwards must read back unchanged.
+// The input becomes both files of one writable folder (made once per process in memory when the
+// machine has a memory folder, else under the temporary folder). Loading must survive any content,
+// and what is saved afterwards, names and values, must read back unchanged.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -16,11 +17,18 @@
 
 namespace {
 
+// Every write is flushed to disk; on a disk that is most of the time of a run.
+std::filesystem::path memoryFolder() {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
 // Removed with its files when the process ends normally.
 struct Folder {
     std::string path;
     Folder() {
-        path = (std::filesystem::temp_directory_path() / "kova-fuzz-json-XXXXXX").string();
+        path = (memoryFolder() / "kova-fuzz-json-XXXXXX").string();
         if (!::mkdtemp(path.data())) std::abort();
     }
     ~Folder() {
@@ -71,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Start again(dir);
     if (!(again.m.vars().get("$fuzzText") == vm::Value(text))) std::abort();
+    if (rawName != "$fuzzText" && rawName != "$fuzzNumber" && !(again.m.vars().get(rawName) == vm::Value(true)))
+        std::abort();
     const vm::Value n = again.m.vars().get("$fuzzNumber");
     if (!n.isNumber() || !(n.number() == number || (std::isnan(number) && std::isnan(n.number())))) std::abort();
     if (vm::loadSettings(dir + "/UserSettings.data")["fullscreen"] != true) std::abort();

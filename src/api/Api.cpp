@@ -3,10 +3,12 @@
 #include <chrono>
 
 #include "api/AnimMgr.h"
+#include "api/HoverImages.h"
 #include "api/Node.h"
 #include "api/Sprite.h"
 #include "api/Scene.h"
 #include "api/Timer.h"
+#include "api/TouchManager.h"
 #include "base/Log.h"
 #include "engine/gfx/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -15,13 +17,17 @@ namespace kova {
 
 Api::Api(Platform platform)
     : platform_(std::move(platform)),
-      exists_([files = &platform_.files](const std::string& path) { return files->isFileExist(path); }) {
+      exists_([files = &platform_.files](const std::string& path) { return files->fullPathForFilename(path); }) {
     registerNodeClasses(nodeClasses);
     globalTimer_ = std::make_unique<GlobalTimer>(*this);
     animMgr_ = std::make_unique<AnimMgr>(*this);
     animMgr_->setImage = [](Node& node, const std::string& path) {
         if (auto* sprite = dynamic_cast<Sprite*>(&node)) sprite->setSprite(path);
     };
+    hoverImages_ = std::make_unique<HoverImages>(*this);
+    touchManager_ = std::make_unique<TouchManager>(*this);
+    hooks.touchSetScene = [this](Scene& scene) { touchManager_->SetScene(scene); };
+    hooks.touchRegistNode = [this](Node& node) { touchManager_->registNode(node.shared_from_this()); };
 }
 
 Api::~Api() {
@@ -54,6 +60,7 @@ void Api::AttachDisplay(const std::shared_ptr<Node>& node, const std::string& pa
         if (auto old = _regist_.Display.find(node->id); old && old != node) DetachDisplay(old, true);
         _regist_.Display.set(node->id, node);
         ids_.registered(node->id);
+        hoverImages_->attached(node);
     }
     if (!parentId.empty() && parentId != node->id) {
         if (auto p = _regist_.Display.find(parentId)) {

@@ -16,6 +16,7 @@
 #include "api/IdMap.h"
 #include "api/LabelPool.h"
 #include "api/NodeRecord.h"
+#include "api/UniformRandom.h"
 #include "vm/Manifest.h"
 
 namespace engine {
@@ -38,10 +39,12 @@ class ZipArchives;
 namespace kova {
 
 class AnimMgr;
+class HoverImages;
 class Node;
 class Scene;
 class Timer;
 class GlobalTimer;
+class TouchManager;
 
 // What the API is built on. The wall clock gives seconds since the epoch (the system clock when empty).
 struct Platform {
@@ -62,6 +65,8 @@ struct ApiHooks {
     std::function<void(Node&)> touchRegistNode;  // set by the touch manager: registNode
     std::function<void()> clearSound;            // set by the sound registry: ClearSound
     std::function<void()> clearShader;           // set by the shader registry: ClearShader
+    std::function<bool(double dy)> backlogScroll;  // set by the backlog: runScrollEvent, true when taken
+    std::function<bool()> backlogShowing;          // set by the backlog: isShowing
     // Whether a registry of a later part (sounds, shaders) holds the id.
     std::function<bool(std::string_view id)> idTakenElsewhere;
     // The same by registry name, so that each registry adds its own test and removes only its own.
@@ -91,6 +96,8 @@ public:
     ApiHooks hooks;
     // The node classes by type name, for re-creating nodes from records (genNode).
     NodeClassTable nodeClasses;
+    // Uniform random numbers in [0, 1) (the tremble's jitter); a fixed seed makes runs repeat.
+    UniformSource uniform = systemUniform();
 
     struct Registries {
         IdMap<Node> Display;
@@ -120,6 +127,10 @@ public:
     GlobalTimer& globalTimer() { return *globalTimer_; }
     // The keyframe animation manager (`AnimMgr` of the player).
     AnimMgr& animMgr() { return *animMgr_; }
+    // The touch manager (`TouchManager` of the player), wired to touchSetScene and touchRegistNode.
+    TouchManager& touchManager() { return *touchManager_; }
+    // The sprites with hover images that a mouse move visits.
+    HoverImages& hoverImages() { return *hoverImages_; }
 
     // Archives: the first archive of the list that holds the entry.
     std::shared_ptr<engine::Sprite> getSpriteFromZips(const std::string& logicalPath);
@@ -155,7 +166,9 @@ private:
     std::unique_ptr<GlobalTimer> globalTimer_;
     std::unordered_map<const Node*, std::shared_ptr<Node>> inTree_;
     std::shared_ptr<native::ZipArchives> zipArchives_;  // shared: Api.cpp need not see the type
-    std::unique_ptr<AnimMgr> animMgr_;  // last: it goes before the registries its timers are in
+    std::unique_ptr<AnimMgr> animMgr_;  // it goes before the registries its timers are in
+    std::unique_ptr<HoverImages> hoverImages_;
+    std::unique_ptr<TouchManager> touchManager_;  // first to go: it stops listening
     int creationCounter_ = 0;
 };
 

@@ -51,9 +51,17 @@ std::variant<BacklogConfig, std::string> BacklogConfig::fromJson(const nlohmann:
     return c;
 }
 
-Backlog::Backlog(Api& api) : api_(api) { api_.hooks.hideBacklog = [this] { hide(); }; }
+Backlog::Backlog(Api& api) : api_(api) {
+    api_.hooks.hideBacklog = [this] { hide(); };
+    api_.hooks.backlogScroll = [this](double dy) { return runScrollEvent(dy); };
+    api_.hooks.backlogShowing = [this] { return isShowing; };
+}
 
-Backlog::~Backlog() { api_.hooks.hideBacklog = nullptr; }
+Backlog::~Backlog() {
+    api_.hooks.hideBacklog = nullptr;
+    api_.hooks.backlogScroll = nullptr;
+    api_.hooks.backlogShowing = nullptr;
+}
 
 void Backlog::setConfig(const BacklogConfig& config) {
     configs = config;

@@ -38,7 +38,8 @@ struct BacklogEntry {
 
 class Backlog {
 public:
-    // Becomes the Api's backlog: display clears hide it, until it is destroyed.
+    // Becomes the Api's backlog until it is destroyed: display clears hide it, drags, momentum and
+    // the wheel scroll it.
     explicit Backlog(Api& api);
     ~Backlog();
     Backlog(const Backlog&) = delete;

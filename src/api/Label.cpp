@@ -1,10 +1,12 @@
 #include "api/Label.h"
 
 #include "api/Api.h"
+#include "api/EngineNumbers.h"
 #include "api/FontResolution.h"
 #include "api/NodeRecord.h"
 #include "engine/gfx/Director.h"
 #include "engine/text/Label.h"
+#include "native/JsonText.h"
 #include "vm/Value.h"
 
 namespace kova {
@@ -12,8 +14,9 @@ namespace {
 
 constexpr const char* kPoolHandler = "kova.labelpool";
 
-uint8_t byte(double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-engine::Color4B rgba(double r, double g, double b, double a) { return {byte(r), byte(g), byte(b), byte(a)}; }
+engine::Color4B rgba(double r, double g, double b, double a) {
+    return {engineByte(r), engineByte(g), engineByte(b), engineByte(a)};
+}
 
 // A pooled label comes back as a new one would be: its text, no effects, default placement.
 void prepareForReuse(engine::Label& label, const std::string& text, engine::Size box) {
@@ -118,8 +121,8 @@ void Label::setGlow(double r, double g, double b, double a) {
 
 nlohmann::json Label::serialize() const {
     nlohmann::json j = Node::serialize();
-    j["text"] = text;
-    j["font"] = font;
+    j["text"] = native::textToJson(text);
+    j["font"] = native::textToJson(font);
     j["size"] = size;
     if (stroke) j["stroke"] = *stroke;
     if (shadow) j["shadow"] = *shadow;

@@ -1,6 +1,7 @@
 #include "api/Node.h"
 
 #include "api/Api.h"
+#include "api/EngineNumbers.h"
 #include "api/Scene.h"
 #include "base/Log.h"
 #include "engine/gfx/Action.h"
@@ -101,7 +102,7 @@ void Node::changeId(const std::string& newId) {
 
 void Node::setZ(double z) {
     zOrder = z;
-    if (node) node->setLocalZOrder(static_cast<int>(z));
+    if (node) node->setLocalZOrder(engineInt(z));
 }
 
 void Node::setFlip(bool horizontal, bool vertical) {
@@ -247,8 +248,7 @@ std::pair<double, double> Node::parentsNodeScale() const {
 
 void Node::setColor(double r, double g, double b) {
     color = {r, g, b};
-    auto byte = [](double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-    if (node) node->setColor({byte(r), byte(g), byte(b)});
+    if (node) node->setColor({engineByte(r), engineByte(g), engineByte(b)});
 }
 
 std::array<double, 3> Node::getColor() const {
@@ -263,7 +263,7 @@ void Node::setOpacity(double value) {
         base::logLine("node " + id + ": no engine object to set the opacity of");
         return;
     }
-    node->setOpacity(static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value));
+    node->setOpacity(engineByte(value));
 }
 
 void Node::setRotate(double degrees) {

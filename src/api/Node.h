@@ -94,6 +94,7 @@ public:
     std::optional<std::string> connect;  // label that a tap jumps to
     std::optional<double> callstack;     // thread index a waiting node resumes
     std::optional<std::string> shaderID;
+    std::optional<bool> isRunnVibe;      // set while a tremble runs on the node
 
     // Exit events.
     void registOnExit(std::string name, ExitFunction func);

@@ -5,6 +5,7 @@
 #include "api/Api.h"
 #include "api/Node.h"
 #include "api/Scene.h"
+#include "api/SystemIds.h"
 #include "base/Log.h"
 #include "native/JsonText.h"
 #include "vm/ValueJson.h"
@@ -93,7 +94,7 @@ nlohmann::json Node::serialize() const {
     // Entries without their functions: "1" the name, "3" whether the save keeps the event in a file
     // of its own (the engine's "KOVA" events it does not).
     nlohmann::json events = nlohmann::json::array();
-    for (const ExitEvent& e : exitEvent) events.push_back({{"1", textToJson(e.name)}, {"3", !e.name.starts_with("KOVA")}});
+    for (const ExitEvent& e : exitEvent) events.push_back({{"1", textToJson(e.name)}, {"3", !isSystemId(e.name)}});
     j["exitEvent"] = std::move(events);
     if (auto p = parent.node.lock()) j["parent"] = {{"type", textToJson(p->type)}, {"id", textToJson(p->id)}};
     else if (parent.isScene()) j["parent"] = {{"type", "Scene"}};
@@ -109,6 +110,7 @@ nlohmann::json Node::serialize() const {
     putText(j, "connect", connect);
     putNumber(j, "callstack", callstack);
     putText(j, "shaderID", shaderID);
+    putFlag(j, "isRunnVibe", isRunnVibe);
     return j;
 }
 

@@ -1,5 +1,7 @@
 #include "api/NodeRecordLists.h"
 
+#include "native/JsonText.h"
+
 namespace kova::record {
 
 std::optional<std::array<double, 3>> color(const nlohmann::json& r, const char* key) {
@@ -18,7 +20,8 @@ std::optional<std::vector<std::string>> texts(const nlohmann::json& r, const cha
     if (it == r.end() || !it->is_array()) return std::nullopt;
     std::vector<std::string> out;
     for (const auto& v : *it)
-        if (v.is_string()) out.push_back(v.get<std::string>());
+        if (auto s = native::scalarFromJson(v); s && s->kind == native::JsonScalar::Kind::Text)
+            out.push_back(std::move(s->text));
     return out;
 }
 

@@ -12,7 +12,8 @@ namespace kova::record {
 
 // Three numbers (a colour).
 std::optional<std::array<double, 3>> color(const nlohmann::json& r, const char* key);
-// An array of texts (node ids); entries that are not texts are skipped.
+// An array of texts (node ids), each plain or in the encoded form of native::textToJson; entries
+// that are not texts are skipped.
 std::optional<std::vector<std::string>> texts(const nlohmann::json& r, const char* key);
 
 }  // namespace kova::record

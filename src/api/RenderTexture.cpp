@@ -10,6 +10,7 @@
 #include "engine/gfx/ClippingNode.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/RenderTexture.h"
+#include "native/JsonText.h"
 #include "native/NativeSprites.h"
 
 namespace kova {
@@ -34,7 +35,7 @@ std::shared_ptr<RenderTexture> RenderTexture::create(Api& api, std::string id, d
     t->height = height;
     t->node = engine::RenderTexture::create(textureSide(width), textureSide(height));
     t->timer = Timer::create(api, std::nullopt, 0.0, [&api](Timer& timer, double) { update(api, timer); }, true,
-                             std::nullopt, {{"uid", t->id}});
+                             std::nullopt, {{"uid", native::textToJson(t->id)}});
     t->timer->run();
     t->setPosition(width / 2, height / 2);
     t->initEventHandler();
@@ -127,7 +128,9 @@ void RenderTexture::drawListed(engine::Renderer& renderer, const engine::Node& p
 
 nlohmann::json RenderTexture::serialize() const {
     nlohmann::json j = Node::serialize();
-    j["renderList"] = renderList;
+    nlohmann::json list = nlohmann::json::array();
+    for (const std::string& listedId : renderList) list.push_back(native::textToJson(listedId));
+    j["renderList"] = std::move(list);
     return j;
 }
 

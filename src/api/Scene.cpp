@@ -35,6 +35,7 @@ void Scene::init() {
         self.removeEventHandlers("kova.scene");
         api.ClearDisplay();
     });
+    input_ = std::make_unique<SceneInput>(*this, api_.input());
     api_.director().runScene(scene);
     api_.SetScene(shared_from_this());
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The root of everything on screen: an engine screen with one layer that holds every top-level node.
 // Making a Scene replaces the running screen at once (the old screen's exit empties the display
-// registry first) and makes it current.
+// registry first) and makes it current. The scene owns the key hooks and gesture hooks and listens
+// to the keyboard and mouse while its screen runs (SceneInput.h).
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "api/SceneInput.h"
 #include "engine/gfx/Node.h"
 
 namespace kova {
@@ -24,6 +27,24 @@ public:
     const std::string type = "Scene";
     engine::Node::Ptr scene;  // the engine's screen
     engine::Node::Ptr layer;  // its one layer
+    KeyHookTable keyboards;
+    GestureHookTable touchGestures;
+
+    // Hooks (SceneInput.cpp).
+    void registKeyboard(const std::string& id, KeyHook::Function func, vm::Value arg = {},
+                        std::optional<vm::Value> stop = std::nullopt);
+    void unregistKeyboard(const std::string& id);
+    void pauseAllKeyboard(const vm::Value& tag);
+    void playAllKeyboard(const vm::Value& tag);
+    void registTouchGesture(const std::string& id, GestureHook::Function func,
+                            std::optional<vm::Value> stop = std::nullopt);
+    void unregistTouchGesture(const std::string& id);
+    void pauseAllTouchGesture(const vm::Value& tag);
+    void playAllTouchGesture(const vm::Value& tag);
+    // Every active key hook with (press, code, its argument, at).
+    void callKeyHooks(int press, int code, std::optional<HookPoint> at = std::nullopt);
+    // Every active gesture hook with (touches, name).
+    void callGestureHooks(int touches, const std::string& name);
 
     // The node's engine object goes onto the layer; its position and scale are not re-applied.
     void addChild(const std::shared_ptr<Node>& node);
@@ -40,6 +61,7 @@ public:
 private:
     void init();
     Api& api_;
+    std::unique_ptr<SceneInput> input_;
 };
 
 }  // namespace kova

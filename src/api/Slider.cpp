@@ -5,7 +5,7 @@
 #include "api/ScriptPath.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Slider.h"
-#include "engine/platform/FileUtils.h"
+#include "native/JsonText.h"
 
 namespace kova {
 
@@ -29,12 +29,9 @@ std::shared_ptr<Slider> Slider::create(Api& api, std::string id, std::string tra
     }
     std::shared_ptr<engine::Slider> control;
     if (allOnDisk) {
-        std::string full[3];
-        for (int i = 0; i < 3; ++i) {
-            full[i] = api.files().fullPathForFilename(files[i]);
-            if (full[i].empty()) full[i] = files[i];
-        }
-        control = engine::Slider::createFromFiles(api.director().textures(), full[0], full[1], full[2]);
+        FileExistence& exists = api.exists();
+        control = engine::Slider::createFromFiles(api.director().textures(), exists.where(files[0]),
+                                                  exists.where(files[1]), exists.where(files[2]));
     } else {
         std::shared_ptr<engine::Sprite> parts[3];
         for (int i = 0; i < 3; ++i)
@@ -43,6 +40,7 @@ std::shared_ptr<Slider> Slider::create(Api& api, std::string id, std::string tra
     }
     if (!control || control->empty()) return nullptr;
     control->setRange(0, 100);
+    control->attachInput(&api.input());
     s->node = control;
     s->initEventHandler();
     return s;
@@ -75,9 +73,9 @@ void Slider::setEnabled(bool enabled) {
 
 nlohmann::json Slider::serialize() const {
     nlohmann::json j = Node::serialize();
-    j["img1"] = img1;
-    j["img2"] = img2;
-    j["img3"] = img3;
+    j["img1"] = native::textToJson(img1);
+    j["img2"] = native::textToJson(img2);
+    j["img3"] = native::textToJson(img3);
     j["value"] = value;
     return j;
 }

@@ -11,6 +11,7 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/platform/FileUtils.h"
+#include "native/JsonText.h"
 #include "native/NativeSprites.h"
 #include "native/ZipArchives.h"
 
@@ -28,9 +29,9 @@ std::optional<std::string> pictureFile(Api& api, const std::string& path) {
     return api.FILES.lookup("image/" + path);
 }
 
-// Where the file utilities find the file; the name itself when they do not.
+// Where the file was found when its existence was first asked; the name itself when it was not.
 std::string onDisk(Api& api, const std::string& file) {
-    std::string full = api.files().fullPathForFilename(file);
+    const std::string& full = api.exists().where(file);
     return full.empty() ? file : full;
 }
 
@@ -137,8 +138,8 @@ void Sprite::applyBlendMode(const std::string& name) {
 
 nlohmann::json Sprite::serialize() const {
     nlohmann::json j = Node::serialize();
-    if (const auto* logical = std::get_if<std::string>(&path)) j["path"] = *logical;
-    if (overoll) j["overoll"] = *overoll;
+    if (const auto* logical = std::get_if<std::string>(&path)) j["path"] = native::textToJson(*logical);
+    if (overoll) j["overoll"] = native::textToJson(*overoll);
     return j;
 }
 

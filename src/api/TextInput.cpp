@@ -5,6 +5,7 @@
 #include "api/NodeRecord.h"
 #include "engine/gfx/Director.h"
 #include "engine/text/TextInput.h"
+#include "native/JsonText.h"
 
 namespace kova {
 
@@ -67,9 +68,9 @@ void TextInput::setPasswordMode(bool on) {
 
 nlohmann::json TextInput::serialize() const {
     nlohmann::json j = Node::serialize();
-    j["holder"] = holder;
-    j["value"] = value;
-    j["font"] = font;
+    j["holder"] = native::textToJson(holder);
+    j["value"] = native::textToJson(value);
+    j["font"] = native::textToJson(font);
     j["size"] = size;
     return j;
 }

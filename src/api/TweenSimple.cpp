@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "api/Api.h"
+#include "api/EngineNumbers.h"
 #include "api/Node.h"
 #include "engine/gfx/Action.h"
 
@@ -12,9 +13,9 @@ namespace kova {
 namespace {
 
 // As Node's setters hand colour and opacity to the engine.
-uint8_t byteOf(double v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+uint8_t byteOf(double v) { return engineByte(v); }
 
-int countOf(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
+int countOf(double v) { return engineInt(std::clamp(v, -1e9, 1e9)); }
 
 float secondsOf(double v) { return static_cast<float>(v); }
 

@@ -10,6 +10,7 @@
 #include "engine/gfx/Director.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/platform/FileUtils.h"
+#include "native/JsonText.h"
 
 namespace kova {
 namespace {
@@ -72,7 +73,7 @@ void VideoPlayer::setCallback(std::function<void()> onFinished) {
 
 nlohmann::json VideoPlayer::serialize() const {
     nlohmann::json j = Node::serialize();
-    j["path"] = path;
+    j["path"] = native::textToJson(path);
     return j;
 }
 

@@ -13,6 +13,21 @@ nlohmann::json textToJson(const std::string& text) {
     return nlohmann::json{{"$bytes", base64Encode(text)}};
 }
 
+static bool needsBytesKey(std::string_view name) {
+    return name.starts_with(kBytesKeyPrefix) || !base::isValidUtf8(name);
+}
+
+std::string nameToKey(std::string_view name) {
+    if (!needsBytesKey(name)) return std::string(name);
+    return std::string(kBytesKeyPrefix) + base64Encode(name);
+}
+
+std::string nameFromKey(std::string_view key) {
+    if (key.starts_with(kBytesKeyPrefix))
+        if (auto name = base64Decode(key.substr(kBytesKeyPrefix.size())); name && needsBytesKey(*name)) return *name;
+    return std::string(key);
+}
+
 nlohmann::json numberToJson(double n) {
     if (std::isfinite(n)) return n;
     return nlohmann::json{{"$number", std::isnan(n) ? "nan" : (n < 0 ? "-inf" : "inf")}};

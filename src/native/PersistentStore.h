@@ -1,6 +1,6 @@
 #pragma once
 // The persistent-variable store: pairs recorded in memory, made durable by SAVEVAR_FLUSH as one
-// JSON object in "UserDefault.data" (numbers as numbers, texts as strings, see JsonText.h).
+// JSON object in "UserDefault.data" (numbers as numbers, texts as strings, names as keys: see JsonText.h).
 #include <map>
 #include <optional>
 #include <string>
@@ -21,7 +21,9 @@ public:
     // Writes every recorded pair; returns an error message on failure.
     std::optional<std::string> SAVEVAR_FLUSH();
 
+    bool contains(const std::string& name) const;
     const std::string& path() const { return path_; }
+    // The object the flush writes: keys are names in the form of nameToKey.
     const nlohmann::json& pairs() const { return pairs_; }
 
 private:

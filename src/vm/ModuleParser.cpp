@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <set>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,8 @@ namespace {
 using module_text::Failure;
 using module_text::LineReader;
 
-constexpr int kMaxExpressionDepth = 200;
+// Each parenthesis, call and unary operator is one level; runs of binary operators cost none.
+constexpr int kMaxNesting = 200;
 
 // Expressions of one instruction; calls inside them become the instruction's argument actions.
 class ExpressionParser {
@@ -30,6 +32,7 @@ public:
         a.macro = std::move(macro);
         if (r_.accept("(")) {
             a.hasArguments = true;
+            const int inner = deeper(depth);
             std::set<std::string> seen;
             if (!r_.accept(")")) {
                 do {
@@ -37,7 +40,7 @@ public:
                     arg.name = r_.name("an argument name");
                     if (!seen.insert(arg.name).second) r_.fail("argument '" + arg.name + "' given twice");
                     r_.expect("=", "'=' after the argument name");
-                    arg.value = orExpr(depth + 1);
+                    arg.value = orExpr(inner);
                     arg.variable = a.macro + "." + arg.name;
                     a.arguments.push_back(std::move(arg));
                 } while (r_.accept(","));
@@ -51,73 +54,81 @@ public:
     }
 
 private:
-    static Expr binary(Expr::Op op, Expr l, Expr r) {
-        Expr e;
-        e.op = op;
-        e.a = std::make_unique<Expr>(std::move(l));
-        e.b = std::make_unique<Expr>(std::move(r));
-        return e;
+    using B = Expr::Binary;
+
+    // The operand joins the chain on its right; a chain read left to right is the left-nested
+    // tree of its operators, so extending one is right whatever its operators are.
+    static void append(Expr& chain, B op, Expr operand) {
+        if (chain.op != Expr::Op::Chain) {
+            Expr c;
+            c.op = Expr::Op::Chain;
+            c.operands.push_back(std::move(chain));
+            chain = std::move(c);
+        }
+        operand.join = op;
+        chain.operands.push_back(std::move(operand));
     }
-    void guard(int depth) {
-        if (depth > kMaxExpressionDepth) r_.fail("expression nested too deeply");
+    int deeper(int depth) {
+        if (depth >= kMaxNesting)
+            r_.fail("expression nested too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
+        return depth + 1;
     }
 
     Expr orExpr(int d) {
-        guard(d);
-        Expr l = andExpr(d + 1);
-        while (r_.acceptWord("or")) l = binary(Expr::Op::Or, std::move(l), andExpr(d + 1));
+        Expr l = andExpr(d);
+        while (r_.acceptWord("or")) append(l, B::Or, andExpr(d));
         return l;
     }
     Expr andExpr(int d) {
-        Expr l = compare(d + 1);
-        while (r_.acceptWord("and")) l = binary(Expr::Op::And, std::move(l), compare(d + 1));
+        Expr l = compare(d);
+        while (r_.acceptWord("and")) append(l, B::And, compare(d));
         return l;
     }
     Expr compare(int d) {
-        Expr l = sum(d + 1);
-        static const std::pair<const char*, Expr::Op> ops[] = {{"==", Expr::Op::Eq}, {"!=", Expr::Op::Ne},
-                                                               {"<=", Expr::Op::Le}, {">=", Expr::Op::Ge},
-                                                               {"<", Expr::Op::Lt},  {">", Expr::Op::Gt}};
+        Expr l = sum(d);
+        static const std::pair<const char*, B> ops[] = {{"==", B::Eq}, {"!=", B::Ne}, {"<=", B::Le},
+                                                        {">=", B::Ge}, {"<", B::Lt},  {">", B::Gt}};
         for (const auto& [tok, op] : ops)
-            if (r_.accept(tok)) return binary(op, std::move(l), sum(d + 1));
+            if (r_.accept(tok)) {
+                append(l, op, sum(d));
+                break;
+            }
         return l;
     }
     Expr sum(int d) {
-        Expr l = product(d + 1);
+        Expr l = product(d);
         for (;;) {
-            if (r_.accept("+")) l = binary(Expr::Op::Add, std::move(l), product(d + 1));
-            else if (r_.accept("-")) l = binary(Expr::Op::Sub, std::move(l), product(d + 1));
+            if (r_.accept("+")) append(l, B::Add, product(d));
+            else if (r_.accept("-")) append(l, B::Sub, product(d));
             else return l;
         }
     }
     Expr product(int d) {
-        Expr l = unary(d + 1);
+        Expr l = unary(d);
         for (;;) {
-            if (r_.accept("*")) l = binary(Expr::Op::Mul, std::move(l), unary(d + 1));
-            else if (r_.accept("/")) l = binary(Expr::Op::Div, std::move(l), unary(d + 1));
+            if (r_.accept("*")) append(l, B::Mul, unary(d));
+            else if (r_.accept("/")) append(l, B::Div, unary(d));
             else return l;
         }
     }
     Expr unary(int d) {
-        guard(d);
         Expr e;
         if (r_.accept("-")) {
             e.op = Expr::Op::Neg;
         } else if (r_.acceptWord("not")) {
             e.op = Expr::Op::Not;
         } else {
-            return primary(d + 1);
+            return primary(d);
         }
-        e.a = std::make_unique<Expr>(unary(d + 1));
+        e.operands.push_back(unary(deeper(d)));
         return e;
     }
     Expr primary(int d) {
-        guard(d);
         Expr e;
         char c = r_.peek();
         if (c == '(') {
             r_.accept("(");
-            e = orExpr(d + 1);
+            e = orExpr(deeper(d));
             r_.expect(")", "')'");
             return e;
         }
@@ -150,7 +161,7 @@ private:
         std::string n = r_.name("a name");
         if (r_.peek() == '(') {
             e.op = Expr::Op::Result;
-            e.index = call(std::move(n), false, d + 1);
+            e.index = call(std::move(n), false, d);
             return e;
         }
         e.op = Expr::Op::Var;
@@ -165,7 +176,8 @@ private:
 struct MacroBuilder {
     std::string name;
     std::vector<Instruction> code;
-    LabelTable labels;
+    LabelTable labels;                          // in source order, as the machine registers them
+    std::unordered_set<std::string> labelNames;  // the same labels, to find a repeat at once
     int startLine = 0;
 };
 
@@ -304,7 +316,8 @@ std::variant<Module, ParseError> parseModule(std::string_view text, const std::s
             Instruction ins = parseInstruction(r);
             ins.line = lineNo;
             if (ins.kind == kLabel) {
-                if (findLabel(current->labels, ins.name)) return error("label '" + ins.name + "' defined twice");
+                if (!current->labelNames.insert(ins.name).second)
+                    return error("label '" + ins.name + "' defined twice");
                 current->labels.emplace_back(ins.name, static_cast<int>(current->code.size()) + 2);
             }
             current->code.push_back(std::move(ins));

@@ -1,5 +1,7 @@
 #include "vm/PersistentVariables.h"
 
+#include "native/JsonObjectFile.h"
+#include "native/JsonText.h"
 #include "native/StringFile.h"
 #include "vm/ValueJson.h"
 
@@ -12,24 +14,22 @@ void PersistentVariables::load(Machine& vm) {
     vm_ = &vm;
     lastSaved_.clear();
     dirty_ = false;
-    if (auto text = native::FILE_LoadString(userDefaultPath())) {
-        auto j = nlohmann::json::parse(*text, nullptr, false);
-        if (!j.is_discarded() && !j.is_object())
-            vm.print("UserDefault.data does not hold a JSON object; persistent variables start empty");
-        if (j.is_object()) {
-            for (const auto& [name, stored] : j.items()) {
-                auto v = valueFromJson(stored);
-                if (!v || v->isNil()) {
-                    vm.print("UserDefault.data: skipping '" + name + "', which is not a number, text or boolean");
-                    continue;
-                }
-                vm.vars().set(name, *v);
-                if (v->isNumber()) store_.SAVEVAR_SET_NUMBER(name, v->number());
-                else if (v->isBool()) store_.SAVEVAR_SET_BOOL(name, v->boolean());
-                else store_.SAVEVAR_SET_STRING(name, v->text());
-                lastSaved_[name] = std::move(*v);
-            }
+    // The store read the same file when it was made and reported what it dropped.
+    auto read = native::readJsonObjectFile(userDefaultPath(), native::Trouble::Quiet);
+    if (read.status == native::JsonObjectRead::Status::NotObject)
+        vm.print("UserDefault.data does not hold a JSON object; persistent variables start empty");
+    for (const auto& [key, stored] : read.object.items()) {
+        const std::string name = native::nameFromKey(key);
+        auto v = valueFromJson(stored);
+        if (!v || v->isNil()) {
+            vm.print("UserDefault.data: skipping '" + name + "', which is not a number, text or boolean");
+            continue;
         }
+        vm.vars().set(name, *v);
+        if (v->isNumber()) store_.SAVEVAR_SET_NUMBER(name, v->number());
+        else if (v->isBool()) store_.SAVEVAR_SET_BOOL(name, v->boolean());
+        else store_.SAVEVAR_SET_STRING(name, v->text());
+        lastSaved_[name] = std::move(*v);
     }
     vm.hooks.VarSave = [this](const std::string& name, const Value& value) { VarSave(name, value); };
     vm.hooks.VarFlush = [this] { VarFlush(); };
@@ -39,7 +39,7 @@ void PersistentVariables::VarSave(const std::string& name, const Value& value) {
     auto it = lastSaved_.find(name);
     // No value is already saved only when the store does not hold the name either: a value
     // recorded before the last load and not flushed since is still there.
-    if (it != lastSaved_.end() ? it->second == value : value.isNil() && !store_.pairs().contains(name)) return;
+    if (it != lastSaved_.end() ? it->second == value : value.isNil() && !store_.contains(name)) return;
     switch (value.kind()) {
     case Value::Kind::Number: store_.SAVEVAR_SET_NUMBER(name, value.number()); break;
     case Value::Kind::Text: store_.SAVEVAR_SET_STRING(name, value.text()); break;
@@ -61,13 +61,7 @@ void PersistentVariables::VarFlush() {
     dirty_ = false;
 }
 
-nlohmann::json loadSettings(const std::string& path) {
-    if (auto text = native::FILE_LoadString(path)) {
-        auto j = nlohmann::json::parse(*text, nullptr, false);
-        if (j.is_object()) return j;
-    }
-    return nlohmann::json::object();
-}
+nlohmann::json loadSettings(const std::string& path) { return native::readJsonObjectFile(path).object; }
 
 std::optional<std::string> PersistentVariables::SettingSave(const std::string& key, const nlohmann::json& value) {
     nlohmann::json j = loadSettings(settingsPath());

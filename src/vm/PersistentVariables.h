@@ -17,7 +17,8 @@ public:
     PersistentVariables(native::PersistentStore& store, std::string writableFolder);
 
     // Reads "UserDefault.data" into the machine's variables and the store, and installs
-    // VarSave and VarFlush on the machine. A file that is not a JSON object counts as empty.
+    // VarSave and VarFlush on the machine. A file that is not a JSON object counts as empty; an
+    // entry nested deeper than native::kMaxJsonDepth is left out (the store reported it).
     void load(Machine& vm);
 
     void VarSave(const std::string& name, const Value& value);
@@ -37,7 +38,8 @@ private:
     Machine* vm_ = nullptr;
 };
 
-// The decoded "UserSettings.data", or an empty object when it is missing or not a JSON object.
+// The decoded "UserSettings.data", or an empty object when it is missing or not a JSON object;
+// an entry nested deeper than native::kMaxJsonDepth is dropped with a printed line.
 nlohmann::json loadSettings(const std::string& path);
 
 }  // namespace vm

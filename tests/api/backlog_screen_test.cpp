@@ -175,3 +175,36 @@ TEST_F(BacklogScreen, DisplayClearsHideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The backlog on screen is what drags, their momentum and the wheel scroll.
+TEST_F(BacklogScreen, DragsMomentumAndTheWheelScrollTheShownColumn) {
+    manyLines();
+    backlog_->show(100, 600, 800);
+    std::vector<int> wheelCodes;
+    api().scene()->registKeyboard("probe", [&](int, int code, const vm::Value&, auto) {
+        if (code == 1005) wheelCodes.push_back(code);
+    });
+    const double start = tops().front();
+    auto& in = api().input();
+    in.dispatchTouches(engine::TouchPhase::Began, {{0, 640, 300}});
+    in.dispatchTouches(engine::TouchPhase::Moved, {{0, 640, 280}});  // 20 down on screen (y up)
+    EXPECT_DOUBLE_EQ(tops().front(), start + 20);
+    in.dispatchTouches(engine::TouchPhase::Ended, {{0, 640, 280}});
+    frames(1);  // momentum: 18
+    EXPECT_NEAR(tops().front(), start + 38, 1e-9);
+    frames(60);
+    const double rest = tops().front();
+    frames(5);
+    EXPECT_DOUBLE_EQ(tops().front(), rest) << "momentum ends";
+
+    in.dispatchMouse({engine::MouseAction::Scroll, -1, 640, 360, 0, -1});
+    EXPECT_DOUBLE_EQ(tops().front(), rest + 30) << "a wheel step is 30 pixels";
+    EXPECT_TRUE(wheelCodes.empty()) << "the shown backlog took the wheel";
+    backlog_->hide();
+    in.dispatchMouse({engine::MouseAction::Scroll, -1, 640, 360, 0, -1});
+    EXPECT_EQ(wheelCodes.size(), 1u);
+}
+
+}  // namespace

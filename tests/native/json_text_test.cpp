@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 
 #include "base/Utf8.h"
 #include "native/JsonText.h"
@@ -103,4 +104,42 @@ TEST(JsonText, ArbitraryBytesSurviveDumpAndParse) {
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->text, t);
     }
+}
+
+TEST(JsonText, NamesAreKeysThatReadBackAsTheSameName) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"$a", "$a"},
+        {"$이름", "$이름"},
+        {"$bytes:x", "$bytes:x"},
+        {"`bytes", "`bytes"},
+        {"$\xEA\xB0", "`bytes:JOqw"},                   // a Korean syllable cut by bytes
+        {"$\xEA\xB1", "`bytes:JOqx"},                   // another one: no collision
+        {"\xFF", "`bytes:/w=="},
+        {"`bytes:JGE=", "`bytes:YGJ5dGVzOkpHRT0="},        // a real name in the encoded form is encoded too
+        {"`bytes:", "`bytes:YGJ5dGVzOg=="},
+    };
+    for (const auto& [name, key] : cases) {
+        EXPECT_EQ(nameToKey(name), key) << name;
+        EXPECT_TRUE(base::isValidUtf8(nameToKey(name))) << name;
+        EXPECT_EQ(nameFromKey(key), name) << key;
+    }
+    // Keys that only look encoded (written by hand) are the names they spell.
+    for (const char* key : {"`bytes:!!", "`bytes:JGE=", "`bytes:abc", "`bytes:"}) EXPECT_EQ(nameFromKey(key), key);
+}
+
+TEST(JsonText, ArbitraryNamesGiveDistinctKeysThatRoundTrip) {
+    std::mt19937 rng(777);
+    std::set<std::string> names, keys;
+    for (int n = 0; n < 3000; ++n) {
+        std::string s(rng() % 12, '\0');
+        for (auto& ch : s) ch = static_cast<char>(rng() % 3 == 0 ? "`bytes:$"[rng() % 8] : rng() % 256);
+        if (n % 5 == 0) s = std::string(kBytesKeyPrefix) + s;
+        if (!names.insert(s).second) continue;
+        const std::string key = nameToKey(s);
+        keys.insert(key);
+        json parsed = json::parse(json{{key, 1}}.dump());
+        EXPECT_EQ(nameFromKey(parsed.begin().key()), s);
+    }
+    EXPECT_EQ(keys.size(), names.size());
 }

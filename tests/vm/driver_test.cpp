@@ -1,6 +1,8 @@
 // Runs the kova-vm driver on a folder of real module files and reads its JSON output.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,9 @@ struct Driver : ::testing::Test {
     void SetUp() override {
         char tmpl[] = "/tmp/kova-driver-XXXXXX";
         dir = mkdtemp(tmpl);
+        writeLibdef();
+    }
+    void writeLibdef() {
         write("libdef.hbx.hbc", "#hbc 1\nmacro 대기\n  handler HBX_SLEEP\nend\nmacro 기다림\n  handler HBX_WAIT_UNTIL\nend\n"
                                 "macro 출력\n  handler HBX_PRINT\nend\nmacro 값\n  handler HBX_RETURN\nend\n");
     }
@@ -91,4 +96,46 @@ TEST_F(Driver, AModuleWithAnErrorIsReportedByFileAndLine) {
     auto j = nlohmann::json::parse(run("--scene s", &err));
     EXPECT_TRUE(j.empty());
     EXPECT_NE(err.find("s:3: expected ')'"), std::string::npos) << err;
+}
+
+// What goes wrong in a run is said on standard error and in the exit status; the store is still printed.
+TEST_F(Driver, FailuresGiveAMessageAndExitStatusOne) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string args;
+        const char* message;
+        int status;
+    };
+    const std::string w = (dir / "w").string();
+    const Case cases[] = {
+        {"a clean run", {{"s.hbc", "#hbc 1\nbody\n  set $a = 1\nend\n"}}, "--writable " + w + " --scene s", "", 0},
+        {"a scene that does not parse", {{"s.hbc", "#hbc 1\nbody\n  set x = (1\nend\n"}}, "--scene s",
+         "kova-vm: a module did not load: s:3: expected ')'", 1},
+        {"a module the scene opens does not parse",
+         {{"s.hbc", "#hbc 1\nbody\n  call 스크립트(파일명=\"other\", 실행=\"아니오\")\n  set a = 1\nend\n"},
+          {"other.hbc", "#hbc 1\nmacro\n"}},
+         "--scene s", "kova-vm: a module did not load: other:2: expected a macro name", 1},
+        {"a libdef that does not parse", {{"libdef.hbx.hbc", "#hbc 1\nbody\n"}, {"s.hbc", "#hbc 1\nbody\nend\n"}},
+         "--scene s", "libdef.hbx:2: body has no 'end'", 1},
+        {"a scene that is not there", {}, "--scene missing", "kova-vm: the scene missing could not be opened", 1},
+        {"a final flush that fails", {{"s.hbc", "#hbc 1\nbody\n  set $a = 1\nend\n"}, {"w2/UserDefault.data/in-the-way", ""}},
+         "--writable " + (dir / "w2").string() + " --scene s", "kova-vm: the persistent variables could not be saved", 1},
+        {"a writable folder that cannot be made", {{"s.hbc", "#hbc 1\nbody\nend\n"}, {"plain", "a file"}},
+         "--writable " + (dir / "plain" / "w").string() + " --scene s", "kova-vm: cannot make the writable folder", 1},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+        writeLibdef();
+        for (const auto& [name, text] : c.files) write(name, text);
+        std::string err;
+        int status = -1;
+        std::string out = run(c.args, &err, &status);
+        ASSERT_TRUE(WIFEXITED(status)) << c.what << ": " << err;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.what << ": " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
+        if (std::string(c.what) != "a writable folder that cannot be made") {
+            EXPECT_TRUE(nlohmann::json::accept(out)) << c.what << ": " << out;
+        }
+    }
 }

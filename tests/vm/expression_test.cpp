@@ -68,3 +68,93 @@ TEST_F(VmFixture, FailingArithmeticInABodyLeavesTheVariable) {
         EXPECT_FALSE(printed.empty()) << e;
     }
 }
+
+namespace {
+
+// first, then `rest` repeated: "1" and " + 1" three times give "1 + 1 + 1 + 1".
+std::string repeated(const std::string& first, const std::string& rest, int times) {
+    std::string s = first;
+    s.reserve(first.size() + rest.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i) s += rest;
+    return s;
+}
+
+std::string nested(const std::string& open, const std::string& inner, const std::string& close, int levels) {
+    std::string s;
+    for (int i = 0; i < levels; ++i) s += open;
+    s += inner;
+    for (int i = 0; i < levels; ++i) s += close;
+    return s;
+}
+
+}  // namespace
+
+// Chains far longer than any stack could follow, of every binary operator, keep the value rules.
+TEST_F(VmFixture, LongOperatorChainsEvaluate) {
+    struct Case {
+        const char* what;
+        std::string expr;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"+", repeated("1", " + 1", 69999), Value(70000)},
+        {"+ on a numeric text", repeated("\"7\"", " + 1", 69999), Value(70006)},
+        {"-", repeated("70000", " - 1", 69999), Value(1)},
+        {"- on a text", repeated("\"x\"", " - 1", 69999), Value("x")},
+        {"*", repeated("1", " * 2 * 0.5", 35000), Value(1)},
+        {"* on a text", repeated("\"x\"", " * 2", 69999), Value("x")},
+        {"/", repeated("\"10\" / \"4\"", " / 1", 69998), Value(2.5)},
+        {"and", repeated("1", " and 1", 69998) + " and 7", Value(7)},
+        {"and with a false", "1 and false" + repeated("", " and 1", 69998), Value(false)},
+        {"or", repeated("nil", " or nil", 69998) + " or 5", Value(5)},
+        {"or with a first value", repeated("\"\"", " or 1", 69999), Value("")},
+        {"comparisons", repeated("1 < 2", " and 2 > 1 and 1 <= 1 and 1 >= 1 and 1 == 1 and 1 != 2", 11667), Value(true)},
+        {"+ and * mixed", repeated("1", " + 2 * 3", 35000), Value(210001)},
+        {"- and / mixed", repeated("0", " - 8 / 2", 35000), Value(-140000)},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        std::string name = "chain" + std::to_string(i++);
+        module(name, "body\n  set r = " + c.expr + "\nend\n");
+        vm.vars().set("r", Value("unchanged"));
+        vm.call(name);
+        const Value* r = vm.vars().raw("r");
+        Value got = r ? *r : Value();
+        EXPECT_EQ(got, c.expected) << c.what << " gave " << got.toText() << "; " << (printed.empty() ? "" : printed.back());
+    }
+
+    module("failing", "body\n  set r = " + repeated("1", " + 1", 69998) + " + nil\nend\n");
+    vm.vars().set("r", Value("kept"));
+    printed.clear();
+    vm.call("failing");
+    EXPECT_EQ(vm.vars().get("r"), Value("kept"));
+    EXPECT_TRUE(printedLine("attempt to perform arithmetic (+) on a nil value"));
+}
+
+// A parenthesis, a call and a unary operator are one level each, up to 200.
+TEST_F(VmFixture, NestingUpToTheLimitEvaluates) {
+    struct Case {
+        const char* what;
+        std::string expr;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"150 parentheses", nested("(", "1 + 1", ")", 150), Value(2)},
+        {"200 parentheses", nested("(", "\"a\" + 1", ")", 200), Value("a1")},
+        {"150 calls", nested("값(값=", "3", ")", 150), Value(3)},
+        {"200 calls", nested("값(값=", "\"b\"", ")", 200), Value("b")},
+        {"100 negated parentheses", nested("-(", "4", ")", 100), Value(4)},
+        {"200 nots", repeated("", "not ", 200) + "nil", Value(false)},
+        {"calls in parentheses", nested("(값(값=", "5", "))", 100), Value(5)},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        std::string name = "deep" + std::to_string(i++);
+        module(name, "body\n  set r = " + c.expr + "\nend\n");
+        vm.vars().set("r", Value("unchanged"));
+        vm.call(name);
+        const Value* r = vm.vars().raw("r");
+        Value got = r ? *r : Value();
+        EXPECT_EQ(got, c.expected) << c.what << " gave " << got.toText() << "; " << (printed.empty() ? "" : printed.back());
+    }
+}

@@ -122,3 +122,84 @@ TEST(ModuleParser, DeeplyNestedExpressionIsRefusedNotACrash) {
     EXPECT_NE(std::get<ParseError>(r).message.find("nested too deeply"), std::string::npos);
 }
 
+
+namespace {
+
+std::string nestedText(const std::string& open, const std::string& inner, const std::string& close, int levels) {
+    std::string s;
+    for (int i = 0; i < levels; ++i) s += open;
+    s += inner;
+    for (int i = 0; i < levels; ++i) s += close;
+    return s;
+}
+
+}  // namespace
+
+TEST(ModuleParser, NestingPastTwoHundredLevelsIsRefusedAtItsLine) {
+    struct Case {
+        const char* what;
+        std::string line;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"200 parentheses", "set x = " + nestedText("(", "1", ")", 200), true},
+        {"201 parentheses", "set x = " + nestedText("(", "1", ")", 201), false},
+        {"200 calls", "set x = " + nestedText("f(a=", "1", ")", 200), true},
+        {"201 calls", "set x = " + nestedText("f(a=", "1", ")", 201), false},
+        {"a call instruction and 199 parentheses", "call f(a=" + nestedText("(", "1", ")", 199) + ")", true},
+        {"a call instruction and 200 parentheses", "call f(a=" + nestedText("(", "1", ")", 200) + ")", false},
+        {"200 unary minus", "set x = " + std::string(200, '-') + "1", true},
+        {"201 unary minus", "set x = " + std::string(201, '-') + "1", false},
+        {"101 negated parentheses", "if " + nestedText("-(", "1", ")", 101) + " else a", false},
+        {"long chains inside 200 parentheses", "set x = " + nestedText("(1 + 2 * ", "1", ")", 200), true},
+    };
+    for (const auto& c : cases) {
+        auto r = parseModule("#hbc 1\nbody\n  " + c.line + "\nend\n", "deep.hbc");
+        if (c.accepted) {
+            EXPECT_TRUE(std::holds_alternative<Module>(r)) << c.what << ": " << std::get<ParseError>(r).text();
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<ParseError>(r)) << c.what;
+        const std::string text = std::get<ParseError>(r).text();
+        EXPECT_EQ(text.rfind("deep.hbc:3: expression nested too deeply", 0), 0u) << c.what << ": " << text;
+    }
+}
+
+// Nothing in it runs; parsing it and freeing it must not need a stack as deep as the chain is long.
+TEST(ModuleParser, AMillionTermChainInAMacroParsesAndIsFreed) {
+    std::string chain = "1";
+    chain.reserve(4'000'000);
+    for (int i = 1; i < 1'000'000; ++i) chain += i % 2 ? " + 1" : " or 1";
+    {
+        Module m = parseOk("#hbc 1\nmacro never\n  set x = " + chain + "\n  set y = 2\nend\n");
+        ASSERT_EQ(m.macros.size(), 1u);
+        EXPECT_EQ(m.macros[0]->code.size(), 2u);
+    }
+    auto r = parseModule("#hbc 1\nmacro never\n  set x = " + chain + " +\nend\n", "long.hbc");
+    ASSERT_TRUE(std::holds_alternative<ParseError>(r));
+    EXPECT_EQ(std::get<ParseError>(r).line, 3);
+}
+
+// The table keeps the order of the source, whatever order a lookup index keeps; a repeat is found
+// however far apart the two lines are.
+TEST(ModuleParser, LabelTablesKeepSourceOrderAndRefuseARepeat) {
+    std::string text = "#hbc 1\nmacro m\n";
+    LabelTable expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string label = "L" + std::to_string((i * 7919) % 3001);
+        text += "  label " + label + "\n  set x = " + std::to_string(i) + "\n";
+        expected.emplace_back(label, 2 * i + 2);
+    }
+    Module m = parseOk(text + "end\n");
+    ASSERT_EQ(m.macros.size(), 1u);
+    EXPECT_EQ(*m.macros[0]->labels, expected);
+
+    auto r = parseModule(text + "  label " + expected.front().first + "\nend\n", "labels.hbc");
+    ASSERT_TRUE(std::holds_alternative<ParseError>(r));
+    EXPECT_EQ(std::get<ParseError>(r).text(), "labels.hbc:6003: label '" + expected.front().first + "' defined twice");
+
+    // Labels of different macros are separate tables.
+    Module two = parseOk("#hbc 1\nmacro a\n  label x\nend\nmacro b\n  label x\nend\nbody\n  label x\nend\n");
+    EXPECT_EQ(*two.macros[1]->labels, (LabelTable{{"x", 2}}));
+    EXPECT_EQ(*two.body->labels, (LabelTable{{"x", 2}}));
+}

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "VmFixture.h"
+#include "native/JsonText.h"
 #include "native/StringFile.h"
+#include "LogCapture.h"
 #include "TempFolder.h"
 #include "vm/Machine.h"
 #include "vm/PersistentVariables.h"
@@ -12,6 +14,7 @@
 using nlohmann::json;
 using vm::Value;
 using testing_support::FileSizeLimit;
+using testing_support::LogCapture;
 using testing_support::TempFolder;
 
 namespace {
@@ -279,4 +282,109 @@ TEST_F(PersistentFiles, ClearingAValueRecordedBeforeTheNextRunSceneRemovesIt) {
     s->pv.VarFlush();
     EXPECT_EQ(fileJson(userDefault), json({{"$b", 1}}));
     EXPECT_EQ(start()->vm.vars().raw("$a"), nullptr);
+}
+
+namespace {
+
+std::string nestedArrays(int levels) { return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']'); }
+
+}  // namespace
+
+// Too deep to write back (or to free) with recursion: such an entry is dropped on load with a
+// line, and the rest of the file goes on working, start after start.
+TEST_F(PersistentFiles, DeeplyNestedEntriesAreDroppedSoTheFileCanBeWrittenAgain) {
+    // The file's object is the first level: "$edge" reaches the limit of 64, "$over" passes it.
+    writeFile(userDefault, "{\"$keep\": 1, \"$a\": " + nestedArrays(100000) + ", \"$edge\": " + nestedArrays(63) +
+                               ", \"$over\": {\"x\": " + nestedArrays(63) + "}}");
+    {
+        LogCapture log;
+        auto s = start();
+        EXPECT_EQ(s->vm.vars().get("$keep"), Value(1));
+        EXPECT_TRUE(log.contains("UserDefault.data: '$a' dropped: nested deeper than 64 levels"));
+        EXPECT_TRUE(log.contains("'$over' dropped"));
+        EXPECT_FALSE(log.contains("'$edge'"));
+        s->vm.assign("$new", 2);
+        s->pv.VarFlush();
+        EXPECT_FALSE(s->pv.dirty());
+    }
+    EXPECT_EQ(fileJson(userDefault), json::parse(R"({"$keep": 1, "$new": 2, "$edge": )" + nestedArrays(63) + "}"));
+    auto again = start();
+    EXPECT_EQ(again->vm.vars().get("$new"), Value(2));
+
+    writeFile(settings, "{\"volume\": 3, \"deep\": {\"a\": " + nestedArrays(100000) + "}}");
+    LogCapture log;
+    EXPECT_EQ(vm::loadSettings(settings), json({{"volume", 3}}));
+    EXPECT_TRUE(log.contains("UserSettings.data: 'deep' dropped"));
+    EXPECT_EQ(again->pv.SettingSave("fullscreen", true), std::nullopt);
+    EXPECT_EQ(fileJson(settings), json({{"volume", 3}, {"fullscreen", true}}));
+}
+
+// A file damaged by one byte cannot be parsed; before the next write replaces it, it is kept whole.
+TEST_F(PersistentFiles, AFileWithABadByteIsReportedAndKeptBeforeItIsReplaced) {
+    const std::string damaged = "{\"$keep\":1,\"$bad\":\"\xff\"}";
+    const std::string kept = userDefault + ".unreadable";
+    writeFile(userDefault, damaged);
+    writeFile(kept, "an older copy");
+    {
+        LogCapture log;
+        auto s = start();
+        EXPECT_EQ(s->vm.vars().size(), 0u);
+        EXPECT_TRUE(log.contains("UserDefault.data: byte 19 is not UTF-8, so the file counts as empty; its content is kept in " + kept))
+            << (log.lines().empty() ? "" : log.lines().front());
+        EXPECT_EQ(native::FILE_LoadString(kept), damaged);
+        s->vm.assign("$a", 1);
+        s->pv.VarFlush();
+    }
+    EXPECT_EQ(fileJson(userDefault), json({{"$a", 1}}));
+    {
+        LogCapture log;
+        auto s = start();
+        EXPECT_EQ(s->vm.vars().get("$a"), Value(1));
+        EXPECT_TRUE(log.lines().empty());
+    }
+    EXPECT_EQ(native::FILE_LoadString(kept), damaged);
+
+    const std::string damagedSettings = "{\"volume\": 3, \"name\": \"\xea\xb0\"}";
+    writeFile(settings, damagedSettings);
+    LogCapture log;
+    EXPECT_EQ(vm::loadSettings(settings), json::object());
+    EXPECT_TRUE(log.contains("UserSettings.data: byte 23 is not UTF-8"));
+    EXPECT_EQ(native::FILE_LoadString(settings + ".unreadable"), damagedSettings);
+    std::filesystem::remove(settings + ".unreadable");
+    auto s = start();
+    EXPECT_EQ(s->pv.SettingSave("fullscreen", true), std::nullopt);
+    EXPECT_EQ(native::FILE_LoadString(settings + ".unreadable"), damagedSettings) << "kept before it was written over";
+    EXPECT_EQ(fileJson(settings), json({{"fullscreen", true}}));
+}
+
+// Names cut by bytes are names like any other: they survive a restart and stay apart.
+TEST_F(PersistentFiles, NamesThatAreNotUtf8SurviveARestart) {
+    const std::string cut1 = "$\xEA\xB0", cut2 = "$\xEA\xB1", lookalike = std::string(native::kBytesKeyPrefix) + "JOqw";
+    {
+        auto s = start();
+        s->vm.assign(cut1, 1);
+        s->vm.assign(cut2, "둘");
+        s->vm.assign("$이름", "값");
+        s->store.SAVEVAR_SET_NUMBER(lookalike, 3);  // no "$" name looks encoded, but the store takes any name
+        s->pv.VarFlush();
+    }
+    json file = fileJson(userDefault);
+    EXPECT_EQ(file.size(), 4u);
+    EXPECT_EQ(file["$이름"], "값") << "valid names are written as they are";
+    {
+        auto s = start();
+        EXPECT_TRUE(s->printed.empty());
+        EXPECT_EQ(s->vm.vars().get(cut1), Value(1));
+        EXPECT_EQ(s->vm.vars().get(cut2), Value("둘"));
+        EXPECT_EQ(s->vm.vars().get(lookalike), Value(3));
+        for (const auto& name : {cut1, cut2}) s->pv.VarSave(name, s->vm.vars().get(name));
+        EXPECT_FALSE(s->pv.dirty());
+        s->vm.assign(cut1, Value());
+        s->vm.assign(cut2, 5);
+        s->pv.VarFlush();
+    }
+    auto s = start();
+    EXPECT_EQ(s->vm.vars().raw(cut1), nullptr);
+    EXPECT_EQ(s->vm.vars().get(cut2), Value(5));
+    EXPECT_EQ(fileJson(userDefault).size(), 3u);
 }

@@ -203,14 +203,15 @@ void Renderer::clear(Color4F c) {
     glClearColor(c.r, c.g, c.b, c.a);
     glStencilMask(0xff);
     glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Depth is never tested; clearing it with the stencil lets llvmpipe clear whole tiles at once.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void Renderer::clearStencil() {
     flush();
     glStencilMask(0xff);
     glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void Renderer::applyStencil(int depth) {

@@ -5,11 +5,43 @@
 
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TextureCache.h"
+#include "engine/platform/InputDispatcher.h"
 
 namespace engine {
 
 Slider::Slider() : track_(Sprite::create()), progress_(Sprite::create()), thumb_(Sprite::create()) {
     setAnchorPoint({0.5f, 0.5f});
+}
+
+Slider::~Slider() { listen(false); }
+
+void Slider::attachInput(InputDispatcher* input) {
+    listen(false);
+    input_ = input;
+    if (isRunning()) listen(true);
+}
+
+void Slider::onEnter() { listen(true); }
+
+void Slider::onExit() {
+    listen(false);
+    tracking_ = false;
+}
+
+void Slider::listen(bool on) {
+    if (!input_) return;
+    if (!on) {
+        if (listener_) input_->removeListener(listener_);
+        listener_ = 0;
+        return;
+    }
+    if (listener_) return;
+    TouchListener l;
+    l.began = [this](const Touch& t) { return touchBegan({t.x, t.y}); };
+    l.moved = [this](const Touch& t) { touchMoved({t.x, t.y}); };
+    l.ended = [this](const Touch& t) { touchEnded({t.x, t.y}); };
+    l.cancelled = [this](const Touch&) { tracking_ = false; };
+    listener_ = input_->addTouchListener(std::move(l));
 }
 
 std::shared_ptr<Slider> Slider::create(std::shared_ptr<Texture> track, std::shared_ptr<Texture> progress,

@@ -1,7 +1,10 @@
 #pragma once
 // A slider control from three pictures: the track, the filled part from the left up to the value,
 // and the thumb at the value. Values run from the minimum to the maximum (0..100 by default).
-// Touches come in design coordinates; the callback runs when the user changes the value.
+// Touches come in design coordinates; the callback runs when the user changes the value. Given a
+// dispatcher, the slider takes touches from it while it is in the running scene, beside every other
+// listener (it swallows none).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +14,7 @@
 
 namespace engine {
 
+class InputDispatcher;
 class Texture;
 class TextureCache;
 
@@ -22,6 +26,7 @@ public:
     static std::shared_ptr<Slider> createFromFiles(TextureCache& cache, const std::string& track,
                                                    const std::string& progress, const std::string& thumb);
     Slider();
+    ~Slider() override;
     bool empty() const { return track_->empty() || progress_->empty() || thumb_->empty(); }
 
     void setRange(float minimum, float maximum);
@@ -37,8 +42,15 @@ public:
     bool touchBegan(Vec2 world);
     void touchMoved(Vec2 world);
     void touchEnded(Vec2 world);
+    // Listens to the dispatcher (none: to nothing) whenever the slider is in the running scene.
+    void attachInput(InputDispatcher* input);
+
+protected:
+    void onEnter() override;
+    void onExit() override;
 
 private:
+    void listen(bool on);
     void layout();
     void valueFromPoint(Vec2 world);
 
@@ -46,6 +58,8 @@ private:
     float min_ = 0, max_ = 100, value_ = 0;
     bool enabled_ = true, tracking_ = false;
     std::function<void(Slider&, float)> onChange_;
+    InputDispatcher* input_ = nullptr;
+    std::uint64_t listener_ = 0;
 };
 
 }  // namespace engine

@@ -4,9 +4,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <epoxy/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "engine/gfx/detail/WindowNative.h"
@@ -70,7 +72,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config) {
     }
     // Presenting does not wait for the display; the frame loop keeps the pace.
     SDL_GL_SetSwapInterval(0);
-    return std::unique_ptr<Window>(new Window(std::make_unique<Native>(Native{w, ctx}), config.design));
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
+    return std::unique_ptr<Window>(new Window(std::make_unique<Native>(Native{w, ctx, offscreen}), config.design));
 }
 
 Window::Window(std::unique_ptr<Native> native, Size design) : native_(std::move(native)), design_(design) {}
@@ -101,6 +105,11 @@ Vec2 Window::toDesign(float x, float y) const {
     return {x * design_.width / ws.width, (ws.height - y) * design_.height / ws.height};
 }
 
-void Window::present() { SDL_GL_SwapWindow(native_->window); }
+void Window::present() {
+    SDL_GL_SwapWindow(native_->window);
+    // Offscreen, a swap waits for nothing, and llvmpipe keeps some memory of every frame it was not
+    // made to finish (about 9 KB for a full-screen quad) for ever.
+    if (native_->finishOnPresent) glFinish();
+}
 
 }  // namespace engine

@@ -174,3 +174,63 @@ TEST_F(GfxTest, HiddenOrFlattenedControlsTakeNoTouch) {
         scene_->removeAllChildren();
     }
 }
+
+// A slider given the dispatcher takes its touches itself while it is in the running scene, and
+// leaves them to every other listener too.
+TEST_F(GfxTest, ASliderListensOnTheDispatcherWhileOnScreen) {
+    InputDispatcher& input = director_->input();
+    int othersBegan = 0, othersEnded = 0;
+    TouchListener other;
+    other.began = [&](const Touch&) { ++othersBegan; return true; };
+    other.ended = [&](const Touch&) { ++othersEnded; };
+    ListenerId otherId = input.addTouchListener(other);
+
+    auto s = Slider::create(tex(100, 10, {80, 80, 80, 255}), tex(100, 10, {0, 255, 0, 255}),
+                            tex(10, 20, {255, 0, 0, 255}));
+    s->setAnchorPoint({0, 0.5f});
+    s->setPosition(50, 100);  // track 50..150
+    s->attachInput(&input);
+    std::vector<float> changes;
+    s->setOnChange([&](Slider&, float v) { changes.push_back(v); });
+    auto touch = [&](TouchPhase phase, float x, float y) { input.dispatchTouches(phase, {{0, x, y}}); };
+
+    touch(TouchPhase::Began, 75, 100);  // not on screen yet
+    touch(TouchPhase::Ended, 75, 100);
+    EXPECT_TRUE(changes.empty());
+
+    scene_->addChild(s);
+    touch(TouchPhase::Began, 75, 100);
+    touch(TouchPhase::Moved, 125, 300);  // a drag may leave the box
+    touch(TouchPhase::Ended, 150, 300);
+    EXPECT_EQ(changes, (std::vector<float>{25, 75, 100}));
+    touch(TouchPhase::Began, 75, 160);  // outside: not claimed, so its moves do nothing
+    touch(TouchPhase::Moved, 60, 100);
+    touch(TouchPhase::Ended, 60, 100);
+    EXPECT_EQ(changes.size(), 3u);
+    EXPECT_EQ(othersBegan, 3);
+    EXPECT_EQ(othersEnded, 3);
+
+    s->removeFromParent();
+    touch(TouchPhase::Began, 75, 100);
+    touch(TouchPhase::Ended, 75, 100);
+    EXPECT_EQ(changes.size(), 3u);
+    scene_->addChild(s);
+    touch(TouchPhase::Began, 50.5f, 100);
+    touch(TouchPhase::Ended, 50.5f, 100);
+    EXPECT_NEAR(changes.back(), 0.5f, 1e-4);
+
+    // A handler that takes the slider off the screen mid-drag ends its listening there.
+    s->setOnChange([&](Slider& self, float v) {
+        changes.push_back(v);
+        self.removeFromParent();
+    });
+    std::weak_ptr<Slider> weak = s;
+    s.reset();
+    const std::size_t before = changes.size();
+    touch(TouchPhase::Began, 100, 100);
+    touch(TouchPhase::Moved, 120, 100);
+    touch(TouchPhase::Ended, 120, 100);
+    EXPECT_EQ(changes.size(), before + 1);
+    EXPECT_TRUE(weak.expired());
+    input.removeListener(otherId);
+}

@@ -1,6 +1,8 @@
 // The window's choices for the software rasteriser.
 #include "GfxFixture.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "engine/gfx/ColorLayer.h"
 
 using gfxtest::GfxTest;
 
@@ -32,6 +36,26 @@ TEST_F(GfxTest, TheSoftwareRasteriserRunsOnAtMostFourThreads) {
     if (kThreadsGivenOutside) GTEST_SKIP() << "LP_NUM_THREADS was given";
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     EXPECT_EQ(threadsNamed("llvmpipe-"), std::min(cores, 4u));
+}
+
+// Offscreen nothing shows a frame, and llvmpipe kept the drawing of every frame it was not made to
+// finish, about 2 KB a frame in this window, until something read the pixels back.
+TEST_F(GfxTest, PresentedFramesDoNotPileUpInTheDriver) {
+    auto layer = engine::ColorLayer::create({0, 0, 200}, 255, {gfxtest::kW, gfxtest::kH});
+    auto box = engine::ColorLayer::create({200, 0, 0}, 128, {40, 40});
+    scene_->addChild(layer);
+    scene_->addChild(box);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            box->setPosition(static_cast<float>(i % 100), 20);
+            director_->frame();
+        }
+    };
+    frames(20);
+    const std::size_t before = mallinfo2().uordblks;
+    frames(1000);
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 512 * 1024) << "the heap grew by " << (after - before) / 1024 << " KiB";
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ namespace engine {
 struct Window::Native {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    // Presenting waits for the drawing to finish (see Window::present).
+    bool finishOnPresent = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,118 @@
+#pragma once
+// The input side of a scene: its two tables of hooks (key hooks and touch-gesture hooks) and its
+// keyboard and mouse listeners on the engine's input dispatcher.
+//
+// Hooks are called in registration order. A hook may register and remove hooks of its own table
+// while an event is delivered: a removed hook gets nothing more, and a hook registered during the
+// delivery (new, or replacing one under the same id) first gets the next event. A paused hook
+// (`stop` holds the tag of whoever paused it) is not called; pausing overwrites an earlier tag,
+// playing clears only the hooks that carry its tag.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/IdMap.h"
+#include "engine/platform/InputDispatcher.h"
+#include "vm/Value.h"
+
+namespace kova {
+
+class Api;
+class Scene;
+
+// Where a pointer event happened (touches and mouse buttons), or the wheel's amounts.
+struct HookPoint {
+    double x = 0, y = 0;
+};
+
+// Key codes of pointer events handed to key hooks.
+namespace hook_code {
+inline constexpr int kTouch = 1000;       // a touch, or the left mouse button
+inline constexpr int kMouseButton = 1000;  // plus the button's number
+inline constexpr int kWheel = 1005;
+}  // namespace hook_code
+
+struct KeyHook {
+    // press 1 or 0, the key code, `arg`, and the pointer position (none for keys).
+    using Function = std::function<void(int press, int code, const vm::Value& arg, std::optional<HookPoint> at)>;
+    Function func;
+    vm::Value arg;
+    std::optional<vm::Value> stop;
+    std::uint64_t since = 0;  // the delivery during which it was registered
+};
+
+struct GestureHook {
+    // The most fingers down at once and the gesture's name.
+    using Function = std::function<void(int touches, const std::string& name)>;
+    Function func;
+    std::optional<vm::Value> stop;
+    std::uint64_t since = 0;
+};
+
+template <class Hook>
+class HookTable {
+public:
+    // Replaces a hook under the same id; a stop value registers it paused (a nil value does not).
+    void regist(const std::string& id, Hook hook) {
+        if (hook.stop && hook.stop->isNil()) hook.stop.reset();
+        hook.since = serial_;
+        hooks_.set(id, std::make_shared<Hook>(std::move(hook)));
+    }
+    void unregist(std::string_view id) { hooks_.erase(id); }
+    void pauseAll(const vm::Value& tag) {
+        hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
+            if (tag.isNil()) h->stop.reset();
+            else h->stop = tag;
+        });
+    }
+    void playAll(const vm::Value& tag) {
+        hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
+            if (h->stop && *h->stop == tag) h->stop.reset();
+        });
+    }
+    std::shared_ptr<Hook> find(std::string_view id) const { return hooks_.find(id); }
+    std::size_t size() const { return hooks_.size(); }
+
+    // Calls call(hook) for every hook without a stop tag that was there when the delivery began.
+    template <class F>
+    void deliver(F&& call) {
+        const std::uint64_t mine = ++serial_;
+        hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
+            if (h->since < mine && !h->stop && h->func) call(*h);
+        });
+    }
+
+private:
+    IdMap<Hook> hooks_;
+    std::uint64_t serial_ = 0;
+};
+
+using KeyHookTable = HookTable<KeyHook>;
+using GestureHookTable = HookTable<GestureHook>;
+
+// The scene's keyboard and mouse listeners, active while the scene's screen is the running one;
+// removed with the scene. Keys held down give one press (the platform's repeats are ignored).
+class SceneInput {
+public:
+    SceneInput(Scene& scene, engine::InputDispatcher& input);
+    ~SceneInput();
+    SceneInput(const SceneInput&) = delete;
+    SceneInput& operator=(const SceneInput&) = delete;
+
+    static constexpr const char* kCtrlSkipTimer = "KOVA_CtrlSkip";
+
+private:
+    bool active() const;
+    void onKey(const engine::KeyEvent& e);
+    void onMouse(const engine::MouseEvent& e);
+    void startCtrlSkip();
+
+    Scene& scene_;
+    engine::InputDispatcher& input_;
+    engine::ListenerId keyListener_ = 0, mouseListener_ = 0;
+};
+
+}  // namespace kova
