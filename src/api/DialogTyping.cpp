@@ -136,7 +136,7 @@ void Dialog::typeLetter(const std::string& letter) {
         placeLetter(*label, X, Y, w, h);
         label->setColor(red, green, blue);
         X += w + s;
-        if (X > *c.width) {
+        if (X > c.width.value()) {
             X = mx;
             Y = Y + T + G;
             placeLetter(*label, X, Y, w, h);
