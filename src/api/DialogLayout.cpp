@@ -33,6 +33,13 @@ double pictureHeight(Api& api, const std::string& path, const Node& node) {
 
 bool hasText(const std::optional<std::string>& s) { return s && !s->empty(); }
 
+// The window's tint and opacity are its own: the letters and the name keep their colours.
+void keepToItself(Node& node) {
+    if (!node.node) return;
+    node.node->setCascadeColorEnabled(false);
+    node.node->setCascadeOpacityEnabled(false);
+}
+
 }  // namespace
 
 std::shared_ptr<Node> Dialog::makeBox(const std::string& id, const std::optional<std::string>& picture, double w,
@@ -64,6 +71,7 @@ void Dialog::_make(const BuildCallback& callback) {
         } else {
             windowH_ = c.height.value_or(300);
         }
+        keepToItself(*background);
         background->setPosition(c.x.value_or(0), c.y.value_or(0));
         background->setZ(kBackgroundZ);
         api_.AttachDisplay(background);
@@ -86,6 +94,7 @@ void Dialog::createNameWindow() {
     } else {
         nameH_ = n.height.value_or(50);
     }
+    keepToItself(*nameWindow);
     nameWindow->setPosition(n.x.value_or(0), n.y.value_or(0));
     nameWindow->setZ(kNameWindowZ);
     api_.AttachDisplay(nameWindow);
