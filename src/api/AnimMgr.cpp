@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "api/Api.h"
+#include "api/HandlerKinds.h"
 #include "api/Node.h"
 #include "api/Timer.h"
 #include "base/Log.h"
@@ -138,6 +139,7 @@ std::shared_ptr<Timer> AnimMgr::makeTimer(const std::string& id, json record, Ca
             if (auto m = token.lock()) (*m)->animUpdate(t, elapsed);
         },
         true, std::nullopt, std::move(record));
+    timer->kind = handler_kind::kKeyframeStep;
     entries_[id] = Entry{timer, std::move(callback), false};
     return timer;
 }

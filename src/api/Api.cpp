@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "api/AnimMgr.h"
+#include "api/HandlerKinds.h"
 #include "api/HoverImages.h"
 #include "api/Node.h"
 #include "api/Sprite.h"
@@ -25,9 +26,13 @@ Api::Api(Platform platform)
         if (auto* sprite = dynamic_cast<Sprite*>(&node)) sprite->setSprite(path);
     };
     hoverImages_ = std::make_unique<HoverImages>(*this);
+    handlerKinds_ = std::make_unique<HandlerKinds>(*this);
+    registerApiHandlerKinds(*this, *handlerKinds_);
     touchManager_ = std::make_unique<TouchManager>(*this);
     hooks.touchSetScene = [this](Scene& scene) { touchManager_->SetScene(scene); };
     hooks.touchRegistNode = [this](Node& node) { touchManager_->registNode(node.shared_from_this()); };
+    hooks.clearShader = [this] { ClearShader(); };
+    hooks.idTakenIn["Shaders"] = [this](std::string_view id) { return _regist_.Shaders.contains(id); };
 }
 
 Api::~Api() {
@@ -44,6 +49,8 @@ double Api::wallClock() const {
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
+
+void Api::removeUnusedTextures() { platform_.director.textures().removeUnused(); }
 
 void Api::holdInTree(const std::shared_ptr<Node>& node) { inTree_[node.get()] = node; }
 
@@ -119,9 +126,7 @@ void Api::ClearNonPreserveDisplay() {
 }
 
 bool Api::idTaken(std::string_view id) const {
-    if (_regist_.Display.contains(id) || _regist_.Timers.contains(id) ||
-        (hooks.idTakenElsewhere && hooks.idTakenElsewhere(id)))
-        return true;
+    if (_regist_.Display.contains(id) || _regist_.Timers.contains(id)) return true;
     for (const auto& [registry, taken] : hooks.idTakenIn)
         if (taken && taken(id)) return true;
     return false;

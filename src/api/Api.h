@@ -39,9 +39,11 @@ class ZipArchives;
 namespace kova {
 
 class AnimMgr;
+class HandlerKinds;
 class HoverImages;
 class Node;
 class Scene;
+class Shader;
 class Timer;
 class GlobalTimer;
 class TouchManager;
@@ -67,9 +69,8 @@ struct ApiHooks {
     std::function<void()> clearShader;           // set by the shader registry: ClearShader
     std::function<bool(double dy)> backlogScroll;  // set by the backlog: runScrollEvent, true when taken
     std::function<bool()> backlogShowing;          // set by the backlog: isShowing
-    // Whether a registry of a later part (sounds, shaders) holds the id.
-    std::function<bool(std::string_view id)> idTakenElsewhere;
-    // The same by registry name, so that each registry adds its own test and removes only its own.
+    // Whether a registry of a later part (sounds, shaders) holds the id, by registry name, so that
+    // each registry adds its own test and removes only its own; GetUUID asks each.
     std::map<std::string, std::function<bool(std::string_view id)>> idTakenIn;
 };
 
@@ -102,6 +103,7 @@ public:
     struct Registries {
         IdMap<Node> Display;
         IdMap<Timer> Timers;
+        IdMap<Shader> Shaders;
         std::shared_ptr<Scene> LatestScene;
     } _regist_;
 
@@ -125,18 +127,33 @@ public:
     void StopTimer(std::string_view id);
     void ClearTimer();
     GlobalTimer& globalTimer() { return *globalTimer_; }
+    // Shader registry (ShaderRegistry.cpp). A shader given by its object stands for its id; Unregist
+    // with the object removes the entry only while it holds that shader.
+    void RegistShader(const std::shared_ptr<Shader>& shader);
+    void UnregistShader(const Shader& shader);
+    void UnregistShader(std::string_view id);
+    std::shared_ptr<Shader> FindShader(std::string_view id) const;
+    std::shared_ptr<Shader> FindShader(const Shader& shader) const;
+    // Finalises every registered shader; the registry is then empty.
+    void ClearShader();
+
     // The keyframe animation manager (`AnimMgr` of the player).
     AnimMgr& animMgr() { return *animMgr_; }
     // The touch manager (`TouchManager` of the player), wired to touchSetScene and touchRegistNode.
     TouchManager& touchManager() { return *touchManager_; }
     // The sprites with hover images that a mouse move visits.
     HoverImages& hoverImages() { return *hoverImages_; }
+    // The storable callback kinds: the API's own, and those that the command library adds.
+    HandlerKinds& handlerKinds() { return *handlerKinds_; }
 
     // Archives: the first archive of the list that holds the entry.
     std::shared_ptr<engine::Sprite> getSpriteFromZips(const std::string& logicalPath);
     std::optional<std::string> copyFileFromZips(const std::string& packagedPath);
     // The archive operations behind the list, made on first use (Archives.cpp).
     native::ZipArchives& zipArchives();
+
+    // Drops every texture of the engine's cache that nothing else holds.
+    void removeUnusedTextures();
 
     // The creation counter of nodes: the next node's drawOrder.
     int takeDrawOrder() { return creationCounter_++; }
@@ -168,6 +185,7 @@ private:
     std::shared_ptr<native::ZipArchives> zipArchives_;  // shared: Api.cpp need not see the type
     std::unique_ptr<AnimMgr> animMgr_;  // it goes before the registries its timers are in
     std::unique_ptr<HoverImages> hoverImages_;
+    std::unique_ptr<HandlerKinds> handlerKinds_;
     std::unique_ptr<TouchManager> touchManager_;  // first to go: it stops listening
     int creationCounter_ = 0;
 };

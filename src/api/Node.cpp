@@ -46,7 +46,9 @@ Node* Node::fromEngine(const engine::Node* engineNode) {
     return engineNode ? dynamic_cast<Node*>(engineNode->owner()) : nullptr;
 }
 
-void Node::registOnExit(std::string name, ExitFunction func) { exitEvent.push_back({std::move(name), std::move(func)}); }
+void Node::registOnExit(std::string name, ExitFunction func, std::string kind) {
+    exitEvent.push_back({std::move(name), std::move(func), std::move(kind)});
+}
 
 void Node::unregistOnExit(const std::string& name, bool firstOnly) {
     for (auto it = exitEvent.begin(); it != exitEvent.end();) {

@@ -32,10 +32,17 @@ using ExitFunction = std::function<void(Node&)>;
 struct ExitEvent {
     std::string name;
     ExitFunction func;
+    std::string kind;  // its HandlerDescriptor kind (HandlerKinds.h); empty: a save cannot keep it
 };
 
 // Touch callbacks get the touch location (engine coordinates, y up; absent for a synthetic tap).
 using TouchCallback = std::function<void(std::optional<engine::Vec2> location, Node& node)>;
+
+// The HandlerDescriptor kinds (HandlerKinds.h) of a node's touch callbacks, set by their installers;
+// empty: a save cannot keep that callback.
+struct TouchKinds {
+    std::string up, down, miss;
+};
 
 // Press feedback: a keyframe animation name or a tween action.
 using TouchAnim = std::variant<std::string, std::shared_ptr<TweenAction>>;
@@ -91,13 +98,14 @@ public:
     std::optional<double> touchIdx, sx, sy;
     std::optional<bool> perfectPriority;
     TouchCallback onTouchUp, onTouchDown, onTouchMiss;
+    TouchKinds touchKinds;
     std::optional<std::string> connect;  // label that a tap jumps to
     std::optional<double> callstack;     // thread index a waiting node resumes
     std::optional<std::string> shaderID;
     std::optional<bool> isRunnVibe;      // set while a tremble runs on the node
 
     // Exit events.
-    void registOnExit(std::string name, ExitFunction func);
+    void registOnExit(std::string name, ExitFunction func, std::string kind = {});
     void unregistOnExit(const std::string& name, bool firstOnly = false);
     void initEventHandler();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/Api.h"
+#include "api/HandlerKinds.h"
 #include "api/NodeRecord.h"
 #include "api/NodeRecordLists.h"
 #include "api/Scene.h"
@@ -36,6 +37,7 @@ std::shared_ptr<RenderTexture> RenderTexture::create(Api& api, std::string id, d
     t->node = engine::RenderTexture::create(textureSide(width), textureSide(height));
     t->timer = Timer::create(api, std::nullopt, 0.0, [&api](Timer& timer, double) { update(api, timer); }, true,
                              std::nullopt, {{"uid", native::textToJson(t->id)}});
+    t->timer->kind = handler_kind::kRenderTextureUpdate;
     t->timer->run();
     t->setPosition(width / 2, height / 2);
     t->initEventHandler();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "api/Api.h"
+#include "api/HandlerKinds.h"
 #include "api/NodeRecord.h"
 #include "api/Sprite.h"
 #include "api/Timer.h"
@@ -66,6 +67,7 @@ std::shared_ptr<Timer> runTimer(Api& api, const State& s, std::optional<std::str
     auto timer = Timer::create(
         api, id ? std::move(id) : std::optional(api.GetUUID()), vm::Value(s.frameTime),
         [&api](Timer& t, double elapsed) { spriteFrameStep(api, t, elapsed); }, true, s.left, writeState(s));
+    timer->kind = handler_kind::kSpriteFrameStep;
     timer->run();
     return timer;
 }

@@ -2,6 +2,7 @@
 
 #include "api/Api.h"
 #include "api/FontResolution.h"
+#include "api/HandlerKinds.h"
 #include "api/NodeRecord.h"
 #include "engine/gfx/Director.h"
 #include "engine/text/TextInput.h"
@@ -31,6 +32,8 @@ std::shared_ptr<TextInput> TextInput::create(Api& api, std::string id, std::stri
     t->onTouchMiss = [](std::optional<engine::Vec2>, Node& n) {
         if (auto* self = dynamic_cast<TextInput*>(&n)) self->setEnableIME(false);
     };
+    t->touchKinds.up = handler_kind::kTextEntryOn;
+    t->touchKinds.miss = handler_kind::kTextEntryOff;
     if (interfaceLayer) {
         t->setZ(kInterfaceZ);
         t->touchPriority = kGuiPriority;

@@ -46,6 +46,8 @@ public:
     double lastTime = 0;
     double realdt = 0;
     double dt = 0;
+    // The HandlerDescriptor kind of `func` (HandlerKinds.h), set by its installer; empty: a save cannot keep it.
+    std::string kind;
 
     // One tick of the global timer with the frame's length: the timer fires when the time left goes
     // strictly below 0, at most once, and the overshoot carries into the next period. A callback

@@ -5,6 +5,7 @@
 
 #include "api/AnimMgr.h"
 #include "api/Api.h"
+#include "api/HandlerKinds.h"
 #include "api/Scene.h"
 #include "api/Timer.h"
 #include "api/TweenAction.h"
@@ -289,7 +290,9 @@ void TouchManager::defer(const std::shared_ptr<Node>& node, const TouchCallback&
     auto call = [node, callback, location](Timer&, double) {
         if (!node->isExited.value_or(false)) callback(location, *node);
     };
-    Timer::create(api_, std::nullopt, 0.0, std::move(call), false)->run();
+    auto timer = Timer::create(api_, std::nullopt, 0.0, std::move(call), false);
+    timer->kind = handler_kind::kNothing;  // the touch is not kept: a load delivers nothing
+    timer->run();
 }
 
 }  // namespace kova

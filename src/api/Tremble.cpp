@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "api/Api.h"
+#include "api/HandlerKinds.h"
 #include "api/Node.h"
 #include "api/NodeRecord.h"
 #include "api/Timer.h"
@@ -45,6 +46,7 @@ std::shared_ptr<Timer> runTimer(Api& api, json data, std::optional<std::string> 
     auto timer = Timer::create(
         api, id ? std::move(id) : std::optional(api.GetUUID()), vm::Value(0.0),
         [&api](Timer& t, double elapsed) { shakeStep(api, t, elapsed); }, true, std::nullopt, std::move(data));
+    timer->kind = handler_kind::kShakeStep;
     timer->run();
     return timer;
 }

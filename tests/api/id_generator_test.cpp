@@ -75,7 +75,7 @@ TEST_F(GeneratedIds, IdsHeldInAnyRegistryAreAvoided) {
     Scene::create(api());
     api().AttachDisplay(Node::create(api(), t));
     hold(t + "0");
-    api().hooks.idTakenElsewhere = [](std::string_view id) { return id == t + "1"; };
+    api().hooks.idTakenIn["test"] = [](std::string_view id) { return id == t + "1"; };
     EXPECT_EQ(api().GetUUID(), t + "2");
 }
 

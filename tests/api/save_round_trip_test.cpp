@@ -262,7 +262,8 @@ TEST_F(SaveRoundTrip, ATreeOfEveryClassComesBackFromItsSavedText) {
         EXPECT_FALSE(n->isDestroyed) << id;
         json again = n->serialize(), saved = records[id];
         for (json* r : {&again, &saved}) {
-            for (const char* reset : {"visible", "isPreserve", "perfectPriority"}) r->erase(reset);
+            // touchIdx is the touch manager's registration count, which a new registration takes anew.
+            for (const char* reset : {"visible", "isPreserve", "perfectPriority", "touchIdx"}) r->erase(reset);
             if (n->type == "Node" || n->type == "ClippingNode" || n->type == "Slider" || n->type == "RenderTexture")
                 r->erase("color");
             if (n->type == "Slider") r->erase("value");

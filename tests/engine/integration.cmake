@@ -3,4 +3,4 @@ file(GLOB integration_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/i
 kova_tests_from(engine_integration
   SOURCES ${integration_test_sources} ${CMAKE_CURRENT_LIST_DIR}/media/test_clip.cpp
           ${CMAKE_CURRENT_LIST_DIR}/media/test_media.cpp
-  LIBS kova_engine)
+  LIBS kova_engine kova_clipwriter)

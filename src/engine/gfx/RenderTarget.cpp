@@ -4,6 +4,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/gfx/Renderer.h"
@@ -81,6 +82,10 @@ Image RenderTarget::readPixels() const {
         uint8_t* dst = img.pixels.data() + y * row;
         for (size_t i = 0; i < row; i += 4) {
             unsigned a = src[i + 3];
+            if (a == 255) {  // most of a screen: nothing to undo
+                std::copy(src + i, src + i + 4, dst + i);
+                continue;
+            }
             for (int c = 0; c < 3; ++c)
                 dst[i + c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (src[i + c] * 255u + a / 2) / a));
             dst[i + 3] = static_cast<uint8_t>(a);

@@ -1,0 +1,76 @@
+// The level-chosen PNG encoder: every picture decodes back to its own pixels (alpha kept, or left
+// out when opaque), the level asked for is the one used, and a file that cannot be written says why.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TempFolder.h"
+#include "engine/gfx/Image.h"
+#include "engine/gfx/PngWriter.h"
+
+namespace {
+
+engine::Image pattern(int w, int h, bool opaque) {
+    engine::Image img{w, h, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.pixels.insert(img.pixels.end(), {static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(y * 13),
+                                                 static_cast<uint8_t>((x ^ y) * 5),
+                                                 static_cast<uint8_t>(opaque ? 255 : (x * 31 + y * 3) % 256)});
+    return img;
+}
+
+struct Case {
+    const char* name;
+    int w, h;
+    bool opaque;
+    int level;
+};
+
+TEST(PngWriter, PicturesDecodeToTheirOwnPixels) {
+    const Case cases[] = {
+        {"opaque, fastest", 37, 19, true, engine::kPngFastest},
+        {"with alpha, fastest", 37, 19, false, engine::kPngFastest},
+        {"one pixel", 1, 1, false, engine::kPngFastest},
+        {"opaque, smallest", 64, 3, true, 9},
+        {"stored", 5, 40, false, 0},
+        {"bands side by side, opaque", 1280, 720, true, engine::kPngFastest},
+        {"bands side by side, with alpha", 301, 257, false, 6},
+        {"bands side by side, stored", 40, 200, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::Image img = pattern(c.w, c.h, c.opaque);
+        const std::vector<uint8_t> bytes = engine::encodePngAtLevel(img, c.level);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(bytes[25], c.opaque ? 2 : 6) << "colour type: RGB when opaque";
+        std::string error;
+        auto back = engine::decodeImage(bytes, error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(back->width, c.w);
+        EXPECT_EQ(back->height, c.h);
+        EXPECT_EQ(back->pixels, img.pixels);
+    }
+}
+
+TEST(PngWriter, LevelZeroStoresAndTheFastestLevelCompresses) {
+    const engine::Image img = pattern(256, 256, true);
+    EXPECT_GT(engine::encodePngAtLevel(img, 0).size(), engine::encodePngAtLevel(img, engine::kPngFastest).size());
+}
+
+TEST(PngWriter, SavedFileIsWholeOrAReasonIsGiven) {
+    testing_support::TempFolder folder;
+    const engine::Image img = pattern(20, 10, false);
+    std::string error;
+    ASSERT_TRUE(engine::savePngAtLevel(img, folder.path("a.png"), engine::kPngFastest, error)) << error;
+    auto back = engine::loadImageFile(folder.path("a.png"), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->pixels, img.pixels);
+
+    EXPECT_FALSE(engine::savePngAtLevel(img, folder.path("no/such/folder/a.png"), engine::kPngFastest, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(engine::savePngAtLevel(engine::Image{}, folder.path("b.png"), engine::kPngFastest, error));
+    EXPECT_FALSE(std::filesystem::exists(folder.path("b.png")));
+}
+
+}  // namespace
