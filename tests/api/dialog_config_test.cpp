@@ -136,4 +136,30 @@ TEST_F(DialogTest, ConfigurationsGoToJsonAndBackWithAbsentFieldsLeftOut) {
     EXPECT_EQ(std::get<DialogConfig>(loose).size, 32);
 }
 
+TEST_F(DialogTest, TheLibrarysTalkRecordReadFromItsJsonBuildsItsWindow) {
+    const json talk = json::parse(R"({"x": 10, "y": 710, "width": 1260, "height": 250,
+        "background_color": [60, 60, 60, 122], "text_color": [255, 255, 255, 255], "text_rate": 0.02,
+        "keyName": 59, "lineGap": 0, "effect": "", "effectSec": 0.25, "appearAnim": "", "disappearAnim": "",
+        "text_anim": "",
+        "cursor": {"anim": "", "width": 20, "height": 10, "color": [255, 255, 255, 255]},
+        "name": {"text_align": "화면중앙", "text_size": 30, "x": 10, "y": 450,
+                 "background_color": [60, 60, 60, 122], "text_color": [255, 255, 255, 255]}})");
+    auto read = DialogConfig::fromJson(talk);
+    ASSERT_TRUE(std::holds_alternative<DialogConfig>(read));
+    useWindow(std::make_shared<DialogConfig>(std::get<DialogConfig>(read)));
+    dialog().setName("소녀");
+    dialog().AddMarkup(markup("대사창나타남"));
+    dialog().Add(letters("가"));
+    frames(5);
+    const engine::Vec2 bottom = dialog().background->node->convertToWorldSpace({0, 0});
+    EXPECT_NEAR(bottom.y, 10, 1e-3);
+    EXPECT_NEAR(bottom.y + dialog().windowHeight(), 260, 1e-3);
+    ASSERT_NE(dialog().nameWindow, nullptr);
+    EXPECT_NEAR(dialog().nameWindow->node->convertToWorldSpace({0, 0}).y, kH - 450, 1e-3);
+    EXPECT_EQ(shown(), "가");
+    EXPECT_TRUE(dialog().cursor->isVisible());
+    EXPECT_EQ(dialog().cursor->ActiveActions(), 1);  // "" blinks
+    EXPECT_TRUE(dialog().animWords.empty());          // "" plays no letter animation
+}
+
 }  // namespace
