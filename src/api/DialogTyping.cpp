@@ -23,7 +23,7 @@ constexpr double kCatcherSize = 99999;
 constexpr double kCatcherPriority = 50000;
 constexpr const char* kLetterExitEvent = "KOVA_Dialog_letter";
 
-// The pen sits at rest where lastX and lastY are both 0; positions compare within this.
+// How close the pen's line must be to the top margin line to count as the first line after a rest.
 constexpr double kSamePlace = 1e-9;
 
 double numberIn(const nlohmann::json& data, const char* key) {
