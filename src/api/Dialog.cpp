@@ -1,6 +1,7 @@
 #include "api/Dialog.h"
 
 #include "api/Api.h"
+#include "api/HandlerKinds.h"
 #include "api/Label.h"
 #include "api/Node.h"
 #include "base/Log.h"
@@ -11,6 +12,9 @@ namespace kova {
 Dialog::Dialog(Api& api, Backlog& backlog, SoundRegistry& sounds) : api_(api), backlog_(backlog), sounds_(sounds) {
     api_.hooks.resetDialog = [this] { Reset(); };
     api_.hooks.clearShowingCache = [this] { ClearShowingCache(); };
+    HandlerKinds::Kind closed;
+    closed.timer = [token = std::weak_ptr<Dialog*>(self_)](const HandlerDescriptor&) { return closedFunction(token); };
+    api_.handlerKinds().add(kClosedKind, std::move(closed));
 }
 
 Dialog::~Dialog() {

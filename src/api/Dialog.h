@@ -114,10 +114,13 @@ public:
     static constexpr const char* kTypingTimerId = "KOVA_Dialog_Update";
     static constexpr const char* kTextSoundId = "KOVA_Dialog_TextSound";
     static constexpr const char* kLinkSoundId = "KOVA_Dialog_LinkSound";
+    // The storable kind of the closing timer (HandlerKinds.h): reset, then resume frameStopCallstack.
+    static constexpr const char* kClosedKind = "textWindowClosed";
     // Seconds per frame of the appear and disappear keyframe animations.
     static constexpr double kWindowAnimFrame = 0.017;
 
-    // Becomes the Api's resetDialog and clearShowingCache until it is destroyed. The Api, the
+    // Becomes the Api's resetDialog and clearShowingCache until it is destroyed, and adds the kind
+    // kClosedKind to the Api's callback kinds. The Api, the
     // backlog and the sound registry outlive it; the machine is the Api's XVM.
     Dialog(Api& api, Backlog& backlog, SoundRegistry& sounds);
     ~Dialog();
@@ -230,6 +233,8 @@ private:
                                   double h, const std::optional<ColorList>& color, const char* what);
     void playWindowAnimation(bool appear);
     void closeWindow();
+    // What the closing timer does when it fires; nothing once the window is gone.
+    static std::function<void(Timer&, double)> closedFunction(std::weak_ptr<Dialog*> token);
     void dimLetters();
 
     // Typing steps.

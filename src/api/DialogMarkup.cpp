@@ -134,8 +134,13 @@ void Dialog::closeWindow() {
     cursorUpdateDisable = true;
     const double seconds = closingSeconds();
     playWindowAnimation(false);
-    std::weak_ptr<Dialog*> token = self_;
-    auto closed = [token](Timer&, double) {
+    auto timer = Timer::create(api_, std::nullopt, vm::Value(seconds), closedFunction(self_), false);
+    timer->kind = kClosedKind;
+    timer->run();
+}
+
+std::function<void(Timer&, double)> Dialog::closedFunction(std::weak_ptr<Dialog*> token) {
+    return [token](Timer&, double) {
         auto self = token.lock();
         if (!self) return;
         Dialog& window = **self;
@@ -143,7 +148,6 @@ void Dialog::closeWindow() {
         window.Reset();
         window.answer(window.frameStopCallstack);
     };
-    Timer::create(api_, std::nullopt, vm::Value(seconds), std::move(closed), false)->run();
 }
 
 }  // namespace kova

@@ -2,6 +2,7 @@
 // the auto-advance delay, a held Ctrl and the closing timer; each wait answered once; waits that a
 // save gives back checked against the machine's threads.
 #include "DialogFixture.h"
+#include "api/HandlerKinds.h"
 #include "api/Scene.h"
 #include "api/Timer.h"
 
@@ -145,6 +146,34 @@ TEST_F(Thread, ClosingRemovesTheLettersAtOnceAndTheTimerResetsAndResumes) {
     module("none", "body\n  markup 대사창사라짐\n  call 로그(v=\"c\")\nend\n");
     vm_.call("none");
     EXPECT_EQ(log(), "a,b,c");
+}
+
+TEST_F(Thread, TheClosingTimerIsStoredByItsKindAndBuiltAgainByALoad) {
+    auto c = windowConfig();
+    c->effect = "페이드";
+    c->effectSec = 0.5;
+    useWindow(c);
+    module("close", "body\n  text \"가\"\n  markup 클릭\n  markup 대사창사라짐\n  call 로그(v=\"b\")\nend\n");
+    vm_.call("close");
+    tap();
+    tap();
+    std::shared_ptr<kova::Timer> closing;
+    for (const auto& t : api()._regist_.Timers.values())
+        if (t->kind == Dialog::kClosedKind) closing = t;
+    ASSERT_NE(closing, nullptr);
+    EXPECT_EQ(closing->rep, false);
+    EXPECT_EQ(closing->id->rfind("AUTO_", 0), 0u);
+    // A save keeps the kind and the record; the load makes the timer again from them.
+    const kova::TimerRecord record{closing->id, vm::Value(*closing->time), closing->rep, true, closing->count,
+                                   closing->userdata};
+    closing->stop();
+    auto rebuilt = api().handlerKinds().restoreTimer(kova::HandlerDescriptor{Dialog::kClosedKind}, record);
+    ASSERT_TRUE(rebuilt.ok()) << rebuilt.error;
+    frames(29);
+    EXPECT_EQ(log(), "nil");
+    frames(2);
+    EXPECT_EQ(log(), "b");
+    EXPECT_EQ(dialog().background, nullptr);
 }
 
 TEST_F(Thread, TheClosingLastsUntilTheDisappearAnimationsEndFrame) {
