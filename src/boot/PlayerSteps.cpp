@@ -52,8 +52,8 @@ void Player::loadAnimationManager() {
         if (options_.seed) api_->uniform = kova::seededUniform(*options_.seed);
         backlog_ = std::make_unique<kova::Backlog>(*api_);
         sounds_ = std::make_unique<kova::SoundRegistry>(*api_);
-        textWindow_ = parts_.textWindow ? parts_.textWindow(*api_) : nullptr;
-        if (!textWindow_) textWindow_ = std::make_unique<PrintedTextWindow>();
+        textWindow_ = parts_.textWindow ? parts_.textWindow(*api_, *backlog_, *sounds_)
+                                        : std::make_unique<DialogTextWindow>(*api_, *backlog_, *sounds_);
     }
     api_->XVM = &machine_;
     api_->WIN_WIDTH = globals.WIN_WIDTH;

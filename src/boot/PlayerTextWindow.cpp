@@ -1,5 +1,6 @@
 #include "boot/PlayerTextWindow.h"
 
+#include "api/Dialog.h"
 #include "vm/Machine.h"
 
 namespace boot {
@@ -14,6 +15,21 @@ void PrintedTextWindow::addMarkup(vm::Machine& machine, const std::string& name,
     std::string line = "markup: " + name;
     for (const auto& a : args) line += " " + a;
     machine.print(line);
+}
+
+}  // namespace boot
+
+namespace boot {
+
+DialogTextWindow::DialogTextWindow(kova::Api& api, kova::Backlog& backlog, kova::SoundRegistry& sounds)
+    : dialog_(std::make_unique<kova::Dialog>(api, backlog, sounds)) {}
+
+DialogTextWindow::~DialogTextWindow() = default;
+
+void DialogTextWindow::addText(vm::Machine&, const std::vector<std::string>& characters) { dialog_->Add(characters); }
+
+void DialogTextWindow::addMarkup(vm::Machine&, const std::string& name, const std::vector<std::string>& args) {
+    dialog_->AddMarkup(kova::MarkupRecord{name, args, false});
 }
 
 }  // namespace boot
