@@ -44,6 +44,12 @@ fuzz_smoke() {
     done
 }
 
+# The stand-in media, then game/ packed into the tree the player reads.
+pack_game() {
+    "$build/tools/placeholders/kova-placeholders" "$top/game/media.list" "$build/placeholders"
+    "$build/tools/pack/kova-pack" --media "$build/placeholders" "$top/game" "$build/package"
+}
+
 cmd="${1:-test}"
 case "$cmd" in
     deps) install_packages ;;
@@ -58,12 +64,8 @@ case "$cmd" in
         install_packages
         configure_and_build
         shift || true
-        if [ -x "$build/src/boot/kova" ]; then
-            exec "$build/src/boot/kova" "$@"
-        fi
-        # Until the player exists: the script machine runs its demo scene headless.
-        exec "$build/tools/vmrun/kova-vm" --scene 메인.hbx --writable "${XDG_DATA_HOME:-$HOME/.local/share}/kova-demo" \
-            "$@" "$top/tools/vmrun/demo"
+        pack_game
+        exec "$build/src/boot/kova" --game "$build/package" "$@"
         ;;
     *) echo "usage: $0 run|test|build|deps" >&2; exit 2 ;;
 esac
