@@ -1,18 +1,23 @@
 // takeScreenShot of a 1280 x 720 scene, without a file and with its PNG written, over two kinds of
 // picture: flat fields with outlines (like the game's own placeholder pictures) and a full-screen
 // painting with smooth gradients and grain (the hardest case for the compressor), each with four
-// translucent panels over it. Target: under 20 ms with the PNG.
+// translucent panels over it. Target: under 20 ms with the PNG, whose size is given as png_bytes.
+// The encoder is also timed alone on the same screens, apart from the drawing and the disk.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "api/ScreenShot.h"
 #include "api/Scene.h"
 #include "api/Sprite.h"
 #include "api_bench.h"
+#include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"
+#include "engine/gfx/PngWriter.h"
+#include "engine/gfx/RenderTarget.h"
 
 namespace {
 
@@ -70,6 +75,24 @@ void BM_ScreenShot(benchmark::State& state, engine::Image (*picture)(int, int, u
     const std::optional<std::string> path = withFile ? std::optional<std::string>("shot.png") : std::nullopt;
     for (auto _ : state)
         kova::takeScreenShot(b.api, [](std::shared_ptr<kova::Sprite> s) { benchmark::DoNotOptimize(s); }, path);
+    if (path) {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(b.files.writablePath() + "/" + *path, error);
+        state.counters["png_bytes"] = error ? -1.0 : static_cast<double>(bytes);
+    }
+}
+
+void BM_EncodeScreen(benchmark::State& state, engine::Image (*picture)(int, int, uint8_t)) {
+    ScreenShotBench b(picture);
+    auto target = engine::RenderTarget::create(1280, 720);
+    if (!target) return state.SkipWithError("no render target");
+    target->begin(b.director->renderer(), {0, 0, 0, 1});
+    b.api.scene()->visit();
+    target->end(b.director->renderer());
+    const engine::Image screen = target->readPixels();
+    size_t bytes = 0;
+    for (auto _ : state) bytes = engine::encodePngAtLevel(screen, engine::kPngFastest).size();
+    state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 
 }  // namespace
@@ -78,3 +101,5 @@ BENCHMARK_CAPTURE(BM_ScreenShot, fields_picture_only, fields, false)->Unit(bench
 BENCHMARK_CAPTURE(BM_ScreenShot, fields_with_png, fields, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ScreenShot, painting_picture_only, painting, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_ScreenShot, painting_with_png, painting, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_EncodeScreen, fields, fields)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_EncodeScreen, painting, painting)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -8,6 +8,7 @@
 #include "api/Node.h"
 #include "api/Timer.h"
 #include "base/Log.h"
+#include "native/JsonText.h"
 #include "vm/Machine.h"
 
 namespace kova {
@@ -18,6 +19,14 @@ using nlohmann::json;
 constexpr const char* kNodeNameVariable = "ZEK.노드이름";
 constexpr double kIntLimit = 1e9;
 
+// A text of a run record: in place when the record holds it as a JSON string, decoded when it is
+// in its encoded form (a text that is not UTF-8).
+struct RecordText {
+    const std::string* in = nullptr;
+    std::string decoded;
+    const std::string& get() const { return in ? *in : decoded; }
+};
+
 // The run record read in place: texts point into the record.
 struct RunRecord {
     double delta = 0;
@@ -25,11 +34,11 @@ struct RunRecord {
     double dt = 0;
     int i = 0;
     int max = 0;
-    const std::string* nodeId = nullptr;
+    RecordText nodeId;
     AnimMgr::Origin origin;
     std::optional<int> loopCnt;
-    const std::string* name = nullptr;
-    std::string_view args;
+    RecordText name;
+    RecordText args;
 };
 
 const json* find(const json& object, const char* key) {
@@ -51,12 +60,18 @@ bool readInt(const json& object, const char* key, int& out) {
     return true;
 }
 
-const std::string* readText(const json& object, const char* key) {
-    const json* j = find(object, key);
-    return j && j->is_string() ? &j->get_ref<const std::string&>() : nullptr;
+bool readText(const json& j, RecordText& out) {
+    if (j.is_string()) {
+        out.in = &j.get_ref<const std::string&>();
+        return true;
+    }
+    auto scalar = native::scalarFromJson(j);
+    if (!scalar || scalar->kind != native::JsonScalar::Kind::Text) return false;
+    out.decoded = std::move(scalar->text);
+    return true;
 }
 
-// Allocates nothing; nothing when the data is not a run record.
+// Allocates nothing unless a text is in its encoded form; nothing when the data is not a run record.
 std::optional<RunRecord> readRecord(const json& rec) {
     if (!rec.is_object()) return std::nullopt;
     RunRecord r;
@@ -65,18 +80,16 @@ std::optional<RunRecord> readRecord(const json& rec) {
         !readInt(rec, "i", r.i) || !readInt(rec, "max", r.max) || !origin || !origin->is_object() ||
         !readNumber(*origin, "x", r.origin.x) || !readNumber(*origin, "y", r.origin.y))
         return std::nullopt;
-    r.nodeId = readText(rec, "nodeId");
-    r.name = readText(rec, "name");
-    if (!r.nodeId || !r.name) return std::nullopt;
+    const json* nodeId = find(rec, "nodeId");
+    const json* name = find(rec, "name");
+    if (!nodeId || !name || !readText(*nodeId, r.nodeId) || !readText(*name, r.name)) return std::nullopt;
     if (const json* loop = find(rec, "loopCnt"); loop && !loop->is_null()) {
         int n = 0;
         if (!readInt(rec, "loopCnt", n)) return std::nullopt;
         r.loopCnt = n;
     }
-    if (const json* args = find(rec, "args"); args && !args->is_null()) {
-        if (!args->is_string()) return std::nullopt;
-        r.args = args->get_ref<const std::string&>();
-    }
+    if (const json* args = find(rec, "args"); args && !args->is_null() && !readText(*args, r.args))
+        return std::nullopt;
     return r;
 }
 
@@ -85,10 +98,11 @@ json loopField(std::optional<int> loopCnt) { return loopCnt ? json(*loopCnt) : j
 json makeRecord(const RunRecord& r) {
     return {{"delta", r.delta},     {"curFrame", r.curFrame},
             {"dt", r.dt},           {"i", r.i},
-            {"max", r.max},         {"nodeId", *r.nodeId},
+            {"max", r.max},         {"nodeId", native::textToJson(r.nodeId.get())},
             {"default", {{"x", r.origin.x}, {"y", r.origin.y}}},
             {"loopCnt", loopField(r.loopCnt)},
-            {"name", *r.name},      {"args", std::string(r.args)}};
+            {"name", native::textToJson(r.name.get())},
+            {"args", native::textToJson(r.args.get())}};
 }
 
 }  // namespace
@@ -166,11 +180,11 @@ void AnimMgr::run(const std::string& name, int index, int start, std::optional<i
     r.dt = frameSeconds;
     r.i = index;
     r.max = end ? *end : maxFrame(name, index);
-    r.nodeId = &node->id;
+    r.nodeId.in = &node->id;
     r.origin = {x, y};
     r.loopCnt = passes;
-    r.name = &name;
-    r.args = args;
+    r.name.in = &name;
+    r.args.in = &args;
     const std::string id = timerId(node->id);
     if (auto old = api_.FindTimer(id)) release(*old);
     auto timer = makeTimer(id, makeRecord(r), std::move(callback));
@@ -186,7 +200,7 @@ std::shared_ptr<Timer> AnimMgr::restoreTimer(const json& userdata, Callback call
         base::logLine("keyframe timer: the saved data is not a keyframe run record");
         return nullptr;
     }
-    const std::string nodeId = *r->nodeId;
+    const std::string nodeId = r->nodeId.get();
     const std::string id = timerId(nodeId);
     json record = makeRecord(*r);
     if (auto old = api_.FindTimer(id)) release(*old);
@@ -212,7 +226,8 @@ void AnimMgr::forceFinalNodeAndStop(Node& node) {
     // Before the callback, which may start another animation on the node.
     node.unregistOnExit(kExitTag);
     if (auto r = readRecord(rec)) {
-        for (int f = r->curFrame; f <= r->max; ++f) adjustFrame(*r->name, r->i, f, 1, node, r->origin, r->args, false);
+        for (int f = r->curFrame; f <= r->max; ++f)
+            adjustFrame(r->name.get(), r->i, f, 1, node, r->origin, r->args.get(), false);
     } else {
         base::logLine("keyframe timer " + *timer->id + ": its data is not a keyframe run record");
     }
@@ -237,15 +252,15 @@ AnimMgr::Outcome AnimMgr::step(Timer& timer, double elapsed) {
         return Outcome::Ended;
     }
     RunRecord& r = *read;
-    auto node = api_.FindNode(*r.nodeId);
+    auto node = api_.FindNode(r.nodeId.get());
     if (!node) {
-        store_.ZEK_deleteNodeValue(*r.nodeId);
+        store_.ZEK_deleteNodeValue(r.nodeId.get());
         release(timer);
         return Outcome::Ended;
     }
     r.delta += elapsed;
     const double t = r.dt > 0 ? std::min(r.delta / r.dt, 1.0) : 1.0;
-    adjustFrame(*r.name, r.i, r.curFrame, t, *node, r.origin, r.args, false);
+    adjustFrame(r.name.get(), r.i, r.curFrame, t, *node, r.origin, r.args.get(), false);
     // A macro of the frame stopped the animation or played another one on the node.
     if (!current(timer)) return Outcome::Ended;
 
@@ -255,19 +270,19 @@ AnimMgr::Outcome AnimMgr::step(Timer& timer, double elapsed) {
         rec["loopCnt"] = loopField(r.loopCnt);
     };
     if (r.delta >= r.dt) {
-        adjustFrame(*r.name, r.i, r.curFrame, 1, *node, r.origin, r.args, true);
+        adjustFrame(r.name.get(), r.i, r.curFrame, 1, *node, r.origin, r.args.get(), true);
         r.delta -= r.dt;
         r.curFrame += 1;
         if (r.curFrame >= r.max) {
             if (r.loopCnt && --*r.loopCnt <= 0) {
-                store_.ZEK_deleteNodeValue(*r.nodeId);
+                store_.ZEK_deleteNodeValue(r.nodeId.get());
                 Callback callback = release(timer);
                 if (callback) callback();
                 return Outcome::Ended;
             }
             r.curFrame = 0;
             r.delta = 0;
-            adjustFrame(*r.name, r.i, r.max, 1, *node, r.origin, r.args, true);
+            adjustFrame(r.name.get(), r.i, r.max, 1, *node, r.origin, r.args.get(), true);
             // Frame 0 at once, unless it ends the pass again: then the next pass waits for the next frame.
             if (r.max > 1) {
                 r.delta = r.dt;

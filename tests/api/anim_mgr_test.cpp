@@ -9,6 +9,7 @@
 #include "ApiFixture.h"
 #include "LogCapture.h"
 #include "api/AnimMgr.h"
+#include "native/JsonText.h"
 #include "vm/Machine.h"
 
 namespace {
@@ -501,6 +502,49 @@ TEST_F(Keyframes, ASavedTimerStartsAgainFromItsUserData) {
     EXPECT_EQ(anims->restoreTimer(broken), nullptr);
     EXPECT_EQ(anims->restoreTimer(json::array()), nullptr);
     EXPECT_EQ(log.lines().size(), 2u);
+}
+
+// CP949 bytes, not UTF-8: a save writes them in their encoded form and a load reads them back.
+TEST_F(Keyframes, ASavedTimerKeepsTextsThatAreNotUtf8) {
+    const std::string id = "\xb0\xa1", args = "\xc0\xce\xc0\xda", unknown = "\xc6\xe4\xc0\xcc\xb5\xe5";
+    auto textAt = [](const json& data, const char* key) {
+        auto scalar = native::scalarFromJson(data.at(key));
+        return scalar ? scalar->text : std::string("(not a text)");
+    };
+    registAll({fade("정비례페이드인2", 15, 0, 255)});
+    auto n = node(id);
+    anims->run("정비례페이드인2", 0, 0, std::nullopt, 0.1, 1, n, args);
+    step(20);
+    auto timer = api().FindTimer(AnimMgr::timerId(id));
+    ASSERT_NE(timer, nullptr);
+    std::string text;
+    ASSERT_NO_THROW(text = timer->userdata.dump());
+    const double shown = n->opacity;
+    api().ClearTimer();
+    int ended = 0;
+    auto again = anims->restoreTimer(json::parse(text), [&] { ++ended; });
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->id, AnimMgr::timerId(id));
+    EXPECT_EQ(textAt(again->userdata, "nodeId"), id);
+    EXPECT_EQ(textAt(again->userdata, "args"), args);
+    EXPECT_EQ(n->opacity, shown);
+    step(76);
+    EXPECT_EQ(ended, 1) << "the node's animation went on from where it was saved";
+    EXPECT_EQ(n->opacity, 255);
+
+    // A name that is not UTF-8 names no animation, yet its timer can be saved until it ends.
+    anims->run(unknown, 0, 0, std::nullopt, 0.05, 1, n, "", [&] { ++ended; });
+    timer = api().FindTimer(AnimMgr::timerId(id));
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NO_THROW(text = timer->userdata.dump());
+    api().ClearTimer();
+    again = anims->restoreTimer(json::parse(text), [&] { ++ended; });
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(textAt(again->userdata, "name"), unknown);
+    step(2);
+    EXPECT_EQ(ended, 1);
+    step(1);
+    EXPECT_EQ(ended, 2);
 }
 
 TEST_F(Keyframes, StepsLeftBehindByTheManagerDoNothing) {

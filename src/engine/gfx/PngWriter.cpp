@@ -1,8 +1,11 @@
 #include "engine/gfx/PngWriter.h"
 
+#include <libdeflate.h>
+#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -24,7 +27,7 @@ void closeChunk(std::vector<uint8_t>& out, size_t typeAt) {
     out[typeAt - 3] = static_cast<uint8_t>(length >> 16);
     out[typeAt - 2] = static_cast<uint8_t>(length >> 8);
     out[typeAt - 1] = static_cast<uint8_t>(length);
-    put32(out, static_cast<uint32_t>(crc32(0L, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt))));
+    put32(out, libdeflate_crc32(0, out.data() + typeAt, out.size() - typeAt));
 }
 
 size_t openChunk(std::vector<uint8_t>& out, const char* type) {
@@ -56,34 +59,77 @@ void filterRows(const Image& image, int channels, int from, int to, uint8_t* dst
     }
 }
 
-// One band of rows compressed on its own as raw deflate blocks. Every band but the last ends on a
-// byte boundary (a sync flush), so that the bands joined are one deflate stream.
+// One band of rows compressed on its own by libdeflate into a whole raw deflate stream. Every band
+// but the last is then made to go on into the next: its last block loses its final mark and an
+// empty stored block brings it to a byte boundary, so that the bands joined are one stream.
 struct Band {
     int from = 0, to = 0;
     bool last = false;
     std::vector<uint8_t> out;
-    uLong adler = 0;  // of the band's filtered rows
+    uint32_t adler = 1;  // of the band's filtered rows
     size_t length = 0;
     bool ok = false;
 };
+
+// Where the last block of a raw deflate stream starts and how many bits of its last byte are
+// padding, found by inflating it block by block; nullopt unless it is whole, exactly expected
+// bytes long and nothing follows it.
+struct StreamEnd {
+    size_t lastBlockBit = 0;
+    int paddingBits = 0;
+};
+
+std::optional<StreamEnd> findStreamEnd(const std::vector<uint8_t>& stream, size_t expected) {
+    z_stream z{};
+    if (inflateInit2(&z, -15) != Z_OK) return std::nullopt;
+    std::vector<uint8_t> sink(64 * 1024);
+    z.next_in = stream.data();
+    z.avail_in = static_cast<uInt>(stream.size());
+    StreamEnd end;  // the first block starts at bit 0
+    std::optional<StreamEnd> found;
+    for (;;) {
+        z.next_out = sink.data();
+        z.avail_out = static_cast<uInt>(sink.size());
+        if (inflate(&z, Z_BLOCK) != Z_OK) break;
+        if (!(z.data_type & 128)) continue;  // inside a block
+        const size_t at = (stream.size() - z.avail_in) * 8 - (z.data_type & 7);
+        if (!(z.data_type & 64)) {  // between blocks: the next one may be the last
+            end.lastBlockBit = at;
+            continue;
+        }
+        end.paddingBits = z.data_type & 7;
+        if (z.avail_in == 0 && z.total_out == expected) found = end;
+        break;
+    }
+    inflateEnd(&z);
+    return found;
+}
 
 void compressBand(const Image& image, int channels, int level, Band& band) {
     const size_t rowBytes = static_cast<size_t>(image.width) * channels + 1;
     std::vector<uint8_t> rows(rowBytes * (band.to - band.from));
     filterRows(image, channels, band.from, band.to, rows.data());
-    band.adler = adler32(adler32(0L, nullptr, 0), rows.data(), static_cast<uInt>(rows.size()));
+    band.adler = libdeflate_adler32(1, rows.data(), rows.size());
     band.length = rows.size();
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    band.out.resize(deflateBound(&z, static_cast<uLong>(rows.size())) + 16);
-    z.next_in = rows.data();
-    z.avail_in = static_cast<uInt>(rows.size());
-    z.next_out = band.out.data();
-    z.avail_out = static_cast<uInt>(band.out.size());
-    const int result = deflate(&z, band.last ? Z_FINISH : Z_SYNC_FLUSH);
-    band.ok = band.last ? result == Z_STREAM_END : result == Z_OK && z.avail_in == 0 && z.avail_out > 0;
-    band.out.resize(z.total_out);
-    deflateEnd(&z);
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    if (!compressor) return;
+    band.out.resize(libdeflate_deflate_compress_bound(compressor, rows.size()));
+    band.out.resize(
+        libdeflate_deflate_compress(compressor, rows.data(), rows.size(), band.out.data(), band.out.size()));
+    libdeflate_free_compressor(compressor);
+    if (band.out.empty()) return;
+    if (band.last) {
+        band.ok = true;
+        return;
+    }
+    const std::optional<StreamEnd> end = findStreamEnd(band.out, rows.size());
+    if (!end) return;
+    band.out[end->lastBlockBit / 8] &= static_cast<uint8_t>(~(1u << (end->lastBlockBit % 8)));
+    band.out.back() &= static_cast<uint8_t>((1u << (8 - end->paddingBits)) - 1);
+    // The stored block's three header bits go in the padding, or in a byte of their own.
+    if (end->paddingBits < 3) band.out.push_back(0);
+    band.out.insert(band.out.end(), {0x00, 0x00, 0xff, 0xff});
+    band.ok = true;
 }
 
 // The zlib stream of the filtered rows: bands of at least 64 rows compressed side by side.
@@ -120,13 +166,13 @@ std::vector<uint8_t> compressRows(const Image& image, int channels, int level) {
 
 }  // namespace
 
-std::vector<uint8_t> encodePngAtLevel(const Image& image, int zlibLevel) {
+std::vector<uint8_t> encodePngAtLevel(const Image& image, int level) {
     std::vector<uint8_t> out;
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4)
         return out;
     const int channels = opaque(image) ? 3 : 4;
-    const std::vector<uint8_t> stream = compressRows(image, channels, std::clamp(zlibLevel, 0, 9));
+    const std::vector<uint8_t> stream = compressRows(image, channels, std::clamp(level, 0, 12));
     if (stream.empty()) return {};
 
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -143,8 +189,8 @@ std::vector<uint8_t> encodePngAtLevel(const Image& image, int zlibLevel) {
     return out;
 }
 
-bool savePngAtLevel(const Image& image, const std::string& path, int zlibLevel, std::string& error) {
-    const std::vector<uint8_t> bytes = encodePngAtLevel(image, zlibLevel);
+bool savePngAtLevel(const Image& image, const std::string& path, int level, std::string& error) {
+    const std::vector<uint8_t> bytes = encodePngAtLevel(image, level);
     if (bytes.empty()) {
         error = "the picture cannot be encoded";
         return false;

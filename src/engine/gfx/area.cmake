@@ -1,5 +1,5 @@
 # Graphics core: window, renderer, scene graph, sprites, textures, render targets, shaders, actions.
-pkg_check_modules(KOVA_GFX REQUIRED IMPORTED_TARGET SDL2_image epoxy zlib)
+pkg_check_modules(KOVA_GFX REQUIRED IMPORTED_TARGET SDL2_image epoxy zlib libdeflate)
 foreach(f Mat4 Node Action Easing ActionManager Image Texture TextureCache ImageLoader Program Renderer
           Window Director Sprite ColorLayer NineSliceSprite ClippingNode RenderTarget RenderTexture PngWriter
           Button Slider)

@@ -1,6 +1,8 @@
 // The level-chosen PNG encoder: every picture decodes back to its own pixels (alpha kept, or left
-// out when opaque), the level asked for is the one used, and a file that cannot be written says why.
+// out when opaque), the bands compressed side by side make one strict zlib stream, the level asked
+// for is the one used, and a file that cannot be written says why.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 
@@ -51,6 +53,31 @@ TEST(PngWriter, PicturesDecodeToTheirOwnPixels) {
         EXPECT_EQ(back->height, c.h);
         EXPECT_EQ(back->pixels, img.pixels);
     }
+}
+
+uint32_t get32(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+// Seven joins a picture at every level; over the table every band's end falls on each bit of a byte.
+TEST(PngWriter, BandsJoinIntoOneStrictZlibStream) {
+    for (int level : {0, 1, 6, 12})
+        for (int w : {1, 37, 301, 640})
+            for (int h : {512, 577, 720}) {
+                SCOPED_TRACE(testing::Message() << w << " x " << h << " at level " << level);
+                const bool opaque = (w + h) % 2 == 0;
+                const std::vector<uint8_t> bytes = engine::encodePngAtLevel(pattern(w, h, opaque), level);
+                ASSERT_GT(bytes.size(), 41u);
+                ASSERT_EQ(std::string(bytes.begin() + 37, bytes.begin() + 41), "IDAT");
+                const size_t idat = get32(bytes, 33);
+                ASSERT_EQ(41 + idat + 4 + 12, bytes.size()) << "one IDAT, then IEND";
+                std::vector<uint8_t> rows(static_cast<size_t>(h) * (w * (opaque ? 3 : 4) + 1) + 1);
+                uLongf rowsLength = rows.size();
+                uLong used = idat;
+                ASSERT_EQ(uncompress2(rows.data(), &rowsLength, bytes.data() + 41, &used), Z_OK);
+                EXPECT_EQ(used, idat) << "nothing after the stream";
+                EXPECT_EQ(rowsLength, rows.size() - 1);
+            }
 }
 
 TEST(PngWriter, LevelZeroStoresAndTheFastestLevelCompresses) {
