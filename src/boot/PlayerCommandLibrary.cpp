@@ -11,10 +11,11 @@ namespace {
 
 class TrialCommandLibrary : public CommandLibrary {
 public:
+    explicit TrialCommandLibrary(bool announce) : announce_(announce) {}
     std::string name() const override { return "trial commands"; }
 
     void load(LibraryContext& context) override {
-        context.machine.print("command library: none in this build; the trial commands stand in");
+        if (announce_) context.machine.print("command library: none in this build; the trial commands stand in");
         registerTestCommands(context.machine.handlers, clock_);
         // HBX_WAIT_UNTIL: threads wake at the first frame whose game time reaches theirs.
         vm::Machine& machine = context.machine;
@@ -26,11 +27,14 @@ public:
     void init(LibraryContext&) override {}
 
 private:
+    bool announce_;
     DriverClock clock_;
 };
 
 }  // namespace
 
-std::unique_ptr<CommandLibrary> makeTrialCommandLibrary() { return std::make_unique<TrialCommandLibrary>(); }
+std::unique_ptr<CommandLibrary> makeTrialCommandLibrary(bool announce) {
+    return std::make_unique<TrialCommandLibrary>(announce);
+}
 
 }  // namespace boot

@@ -1,8 +1,8 @@
 #pragma once
 // The command library as the start-up sees it: loaded once per process, initialised at every
-// run-scene sequence. Until the command library is part of the player, the trial library stands
-// in: it says so on the console and registers the script machine's trial commands (HBX_PRINT,
-// HBX_SLEEP, HBX_WAIT_UNTIL, HBX_RETURN; docs/vm-driver.md), so that packaged scenes can run.
+// run-scene sequence. The player's is the engine's command library (PlayerCommands.h); a player
+// built without one gets the trial library, which says so on the console and registers the script
+// machine's trial commands (HBX_PRINT, HBX_SLEEP, HBX_WAIT_UNTIL, HBX_RETURN; docs/vm-driver.md).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +39,7 @@ struct LibraryContext {
     const PlayerGlobals& globals;
     std::optional<std::uint64_t> seed;  // --seed: random numbers repeat
     std::function<double()> gameTime;   // seconds since the start
+    std::string writable;               // the writable folder, ending with "/"
 };
 
 class CommandLibrary {
@@ -59,6 +60,7 @@ public:
     virtual std::optional<vm::TriggerAction> makeTriggerAction(const nlohmann::json&) { return std::nullopt; }
 };
 
-std::unique_ptr<CommandLibrary> makeTrialCommandLibrary();
+// announce: say on the console that the trial commands stand in for the command library.
+std::unique_ptr<CommandLibrary> makeTrialCommandLibrary(bool announce = true);
 
 }  // namespace boot

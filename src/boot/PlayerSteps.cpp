@@ -86,7 +86,7 @@ void Player::loadCommandLibrary() {
     if (!libraryContext_)
         libraryContext_ = std::make_unique<LibraryContext>(LibraryContext{*api_, machine_, *backlog_, *sounds_, *textWindow_,
                                                                           *persistent_, globals, options_.seed,
-                                                                          [this] { return now_; }});
+                                                                          [this] { return now_; }, writable_});
     if (!libraryLoaded_) {
         library_->load(*libraryContext_);
         libraryLoaded_ = true;

@@ -180,6 +180,9 @@ std::variant<PackReport, std::string> packGame(const PackRequest& request) {
     Plan plan;
     for (const GameFile& f : std::get<std::vector<GameFile>>(listed))
         if (auto failed = planFile(f, settings.archive, plan)) return *failed;
+    if (request.libdef)
+        if (auto failed = planFile(GameFile{Role::Module, "module", kLibdefModule, *request.libdef}, settings.archive, plan))
+            return *failed;
 
     std::optional<std::string> password = settings.password ? settings.password : makePassword();
     if (!password) return std::string("the system gives no random bytes for a password");

@@ -18,12 +18,18 @@ struct PackRequest {
     std::filesystem::path out;
     std::optional<bool> archive;   // replaces the setting of pack.json
     std::optional<bool> exported;  // replaces the setting of pack.json
+    // The standard macro module, packed as the module "libdef.hbx" (file-manifest key
+    // "module/libdef.hbx"), where the player's run-scene sequence opens it.
+    std::optional<std::filesystem::path> libdef;
 };
 
 struct PackReport {
     std::size_t files = 0;     // files written into the tree, the archive counting as one
     std::size_t archived = 0;  // entries of res.vbk
 };
+
+// The module name of the standard macro module (--libdef).
+inline constexpr const char* kLibdefModule = "libdef.hbx";
 
 // The name of the file that marks a folder as a package this program wrote (and may replace).
 inline constexpr const char* kPackageStamp = ".kova-package";

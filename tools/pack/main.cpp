@@ -8,10 +8,11 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kova-pack [--media DIR]... [--archive | --loose] [--development] GAME OUT\n"
+                 "usage: kova-pack [--media DIR]... [--libdef FILE] [--archive | --loose] [--development] GAME OUT\n"
                  "  GAME           the game folder (game/)\n"
                  "  OUT            the package folder, made or replaced\n"
                  "  --media DIR    a folder laid out as GAME with more media (the placeholders)\n"
+                 "  --libdef FILE  the standard macro module, packed as the module libdef.hbx\n"
                  "  --archive      pictures and sounds into res/res.vbk; --loose: as files\n"
                  "  --development  no export marker: the player serves the authoring tool\n");
     return 2;
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--media" && i + 1 < argc) request.media.emplace_back(argv[++i]);
+        else if (a == "--libdef" && i + 1 < argc) request.libdef = argv[++i];
         else if (a == "--archive") request.archive = true;
         else if (a == "--loose") request.archive = false;
         else if (a == "--development") request.exported = false;
