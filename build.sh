@@ -47,7 +47,8 @@ fuzz_smoke() {
 # The stand-in media, then game/ packed into the tree the player reads.
 pack_game() {
     "$build/tools/placeholders/kova-placeholders" "$top/game/media.list" "$build/placeholders"
-    "$build/tools/pack/kova-pack" --media "$build/placeholders" "$top/game" "$build/package"
+    "$build/tools/pack/kova-pack" --media "$build/placeholders" --libdef "$top/src/commands/libdef.hbx" \
+        "$top/game" "$build/package"
 }
 
 cmd="${1:-test}"
