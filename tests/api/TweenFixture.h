@@ -1,5 +1,7 @@
 #pragma once
 // A running scene with top-level nodes, and where a top-level node shows on screen.
+#include <array>
+#include <ostream>
 #include <string>
 
 #include "ApiFixture.h"
@@ -29,5 +31,22 @@ protected:
         return n;
     }
 };
+
+// The fields an action writes into a node when it runs.
+struct Stored {
+    double x, y, scaleX, scaleY, rotate, opacity;
+    std::array<double, 3> color;
+    bool operator==(const Stored&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Stored& s) {
+    return os << "(" << s.x << ", " << s.y << ") scale " << s.scaleX << "," << s.scaleY << " rotate " << s.rotate
+              << " opacity " << s.opacity << " colour " << s.color[0] << "," << s.color[1] << "," << s.color[2];
+}
+
+inline Stored stored(const kova::Node& n) {
+    auto [x, y] = n.position();
+    return {x, y, n.scaleX, n.scaleY, n.rotate, n.opacity, n.color};
+}
 
 }  // namespace apitest

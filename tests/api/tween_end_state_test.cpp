@@ -14,24 +14,11 @@ namespace {
 using apitest::shown;
 using apitest::TweenTest;
 using kova::AnimArg;
+using apitest::Stored;
+using apitest::stored;
 using kova::Node;
 using kova::TweenPtr;
 
-struct Stored {
-    double x, y, scaleX, scaleY, rotate, opacity;
-    std::array<double, 3> color;
-    bool operator==(const Stored&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Stored& s) {
-    return os << "(" << s.x << ", " << s.y << ") scale " << s.scaleX << "," << s.scaleY << " rotate " << s.rotate
-              << " opacity " << s.opacity << " colour " << s.color[0] << "," << s.color[1] << "," << s.color[2];
-}
-
-Stored stored(const Node& n) {
-    auto [x, y] = n.position();
-    return {x, y, n.scaleX, n.scaleY, n.rotate, n.opacity, n.color};
-}
 
 class TweenEndState : public TweenTest {
 public:
