@@ -1,8 +1,13 @@
 #include "boot/PlayerCommands.h"
 
+#include <memory>
 #include <utility>
+#include <variant>
 
+#include "api/Dialog.h"
+#include "api/DialogConfig.h"
 #include "boot/PlayerGlobals.h"
+#include "boot/PlayerTextWindow.h"
 #include "commands/Library.h"
 #include "vm/Machine.h"
 #include "vm/PersistentVariables.h"
@@ -23,7 +28,21 @@ public:
             return persistent.SettingSave(key, value);
         };
         services.seed = context.seed;
-        // SetConfig and UseConfig stay empty until the text window keeps configurations.
+        services.gameTime = context.gameTime;
+        services.backlog = &context.backlog;
+        services.sounds = &context.sounds;
+        if (kova::Dialog* dialog = context.textWindow.dialog()) {
+            services.dialog = dialog;
+            services.SetConfig = [dialog, &vm = context.machine](const std::string& id, const nlohmann::json& record) {
+                auto config = kova::DialogConfig::fromJson(record);
+                if (auto* err = std::get_if<std::string>(&config)) {
+                    vm.print("text window record " + id + ": " + *err);
+                    return;
+                }
+                dialog->SetConfig(id, std::make_shared<kova::DialogConfig>(std::get<kova::DialogConfig>(std::move(config))));
+            };
+            services.UseConfig = [dialog](const std::string& id) { dialog->UseConfig(id); };
+        }
         library_ = std::make_unique<commands::CommandLibrary>(context.machine, context.api, std::move(services));
         trial_->load(context);
         // The hook family installs its own trigger builder; the player's hook stays, and asks here.

@@ -21,6 +21,9 @@ class Machine;
 
 namespace kova {
 class Api;
+class Backlog;
+class Dialog;
+class SoundRegistry;
 }
 
 namespace commands {
@@ -64,6 +67,13 @@ struct CommandContext {
     // gives an error message on failure. Empty: there is no settings file, and commands that write
     // one fail with a message.
     std::function<std::optional<std::string>(const std::string& key, const nlohmann::json& value)> SettingSave;
+    // The text window, the backlog and the sound registry of the player; null where a host has none
+    // (commands that need one fail with a message).
+    kova::Dialog* dialog = nullptr;
+    kova::Backlog* backlog = nullptr;
+    kova::SoundRegistry* sounds = nullptr;
+    // Seconds of game time since the start; empty: the Api's wall clock.
+    std::function<double()> gameTime;
 };
 
 }  // namespace commands

@@ -65,6 +65,10 @@ CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api, Services service
     ctx_.writable = services_.writable;
     ctx_.SettingSave = services_.SettingSave;
     ctx_.exported = services_.exported;
+    ctx_.dialog = services_.dialog;
+    ctx_.backlog = services_.backlog;
+    ctx_.sounds = services_.sounds;
+    ctx_.gameTime = services_.gameTime;
 }
 
 CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api) : CommandLibrary(vm, api, Services{}) {}

@@ -26,6 +26,9 @@ class Machine;
 
 namespace kova {
 class Api;
+class Backlog;
+class Dialog;
+class SoundRegistry;
 }
 
 namespace commands {
@@ -44,6 +47,11 @@ public:
         // The text window's SetConfig and UseConfig, which the initialisation calls.
         std::function<void(const std::string& id, const nlohmann::json& config)> SetConfig;
         std::function<void(const std::string& id)> UseConfig;
+        // The player's text window, backlog and sound registry, handed to the handlers.
+        kova::Dialog* dialog = nullptr;
+        kova::Backlog* backlog = nullptr;
+        kova::SoundRegistry* sounds = nullptr;
+        std::function<double()> gameTime;
     };
 
     CommandLibrary(vm::Machine& vm, kova::Api& api, Services services);
