@@ -52,6 +52,8 @@ TEST_F(PlayerCommandsTest, TheTitleSceneRunsCommandsThroughThePackagedMacroModul
     EXPECT_EQ(v["틱수"], 3);
     EXPECT_EQ(v["깼음"], 1);
     EXPECT_FALSE(r.contains("trial commands")) << r.err;
+    // The library's two text-window records reached the window whole.
+    EXPECT_FALSE(r.contains("text window record")) << r.err;
     // "게임종료" ends the frame loop after its frame, long before the time limit.
     EXPECT_LT(r.dump["time"].get<double>(), 6.0);
 }
