@@ -71,8 +71,14 @@ void Sprite::arrive(std::shared_ptr<Texture> texture, bool keepSize) {
     loading_ = false;
     if (!texture) return;
     Size preset = contentSize();
+    if (filterOnArrival_) texture->setFilter(*filterOnArrival_);
     setTexture(std::move(texture));
     if (keepSize) setContentSize(preset);
+}
+
+void Sprite::setTextureFilter(TextureFilter filter) {
+    if (loading_) filterOnArrival_ = filter;
+    if (texture_) texture_->setFilter(filter);
 }
 
 void Sprite::setTexture(std::shared_ptr<Texture> texture) {

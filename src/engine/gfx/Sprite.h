@@ -9,6 +9,7 @@
 #include "engine/gfx/ImageLoader.h"
 #include "engine/gfx/Node.h"
 #include "engine/gfx/Renderer.h"
+#include "engine/gfx/Texture.h"
 
 namespace engine {
 
@@ -40,6 +41,9 @@ public:
     Rect textureRect() const { return rect_; }
     // True while a background load is on its way.
     bool isLoading() const { return loading_; }
+    // The filtering of the texture shown (shared by every sprite that shows it), and of the texture
+    // that a background load still on its way brings.
+    void setTextureFilter(TextureFilter filter);
 
     void setFlippedX(bool flip);
     void setFlippedY(bool flip);
@@ -60,6 +64,7 @@ private:
     Rect rect_;
     bool flipX_ = false, flipY_ = false;
     bool loading_ = false;
+    std::optional<TextureFilter> filterOnArrival_;
     BlendFunc blend_;
 };
 
