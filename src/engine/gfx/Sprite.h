@@ -32,7 +32,8 @@ public:
                                                std::optional<Size> presetSize = std::nullopt);
 
     Sprite();
-    // Shows the whole texture; the content size becomes its size. Null empties the sprite.
+    // Shows the whole texture; the content size becomes its size. Null empties the sprite. A
+    // background load still on its way is dropped when it arrives.
     void setTexture(std::shared_ptr<Texture> texture);
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     bool empty() const { return !texture_; }
