@@ -6,6 +6,7 @@
 
 #include "DisplayCommandFixture.h"
 #include "LogCapture.h"
+#include "api/AnimMgr.h"
 #include "api/HandlerKinds.h"
 #include "api/Sprite.h"
 #include "engine/gfx/Sprite.h"
@@ -111,6 +112,12 @@ TEST_F(ImageCommands, AnEmptyOrMissingPictureChangesNothingAndAKeptSpriteChanges
     auto first = sprite("s");
     ASSERT_NE(first, nullptr);
     EXPECT_GT(first->ActiveActions(), 0);
+    api().animMgr().registAnimation(
+        {R"({"name":"깜빡","nodes":[{"idx":1,"frames":[{"frame":0,"stmts":[{"t":8,"o":1,"v":0}]},)"
+         R"({"frame":100,"stmts":[{"t":8,"o":1,"v":255}]}]}]})"});
+    api().animMgr().run("깜빡", 0, 0, std::nullopt, 0.1, std::nullopt, first);
+    const std::string keyframeTimer = "s_ATL_TIMER";
+    ASSERT_NE(api().FindTimer(keyframeTimer), nullptr);
 
     runBody("  call 이미지(아이디=\"s\", 파일명=\"\", 위치=\"1,1\")\n"
             "  call 이미지(아이디=\"s\", 파일명=\"없는그림.png\", 위치=\"1,1\")\n");
@@ -122,6 +129,7 @@ TEST_F(ImageCommands, AnEmptyOrMissingPictureChangesNothingAndAKeptSpriteChanges
     runBody("  call 이미지(아이디=\"s\", 파일명=\"b.png\", 유지=\"예\", 위치=\"10,0\", 부모=\"\", 오버롤=\"\")\n");
     EXPECT_EQ(sprite("s"), first);
     EXPECT_EQ(first->ActiveActions(), 0);
+    EXPECT_EQ(api().FindTimer(keyframeTimer), nullptr);
     EXPECT_EQ(first->parent.node.lock(), node("부모노드"));
     EXPECT_EQ(first->overoll, "h.png");
     EXPECT_EQ(first->connect, "눌림");
@@ -154,6 +162,14 @@ TEST_F(ImageCommands, AButtonTappedTwiceStartsTwoThreadsAndItsTapLooksThePicture
     EXPECT_EQ(num("눌림수"), 2);
     tap(300, 200);  // beside it
     EXPECT_EQ(num("눌림수"), 2);
+    // A tap whose node leaves before its callback's frame starts nothing.
+    api().input().dispatchTouches(engine::TouchPhase::Began, {{0, 200, 520}});
+    api().input().dispatchTouches(engine::TouchPhase::Ended, {{0, 200, 520}});
+    runBody("  call 이미지(아이디=\"btn\", 파일명=\"btn.png\", 위치=\"200,200\", 북마크이동=\"눌림\")\n");
+    frames(2);
+    EXPECT_EQ(num("눌림수"), 2);
+    btn = sprite("btn");
+    settle();
 
     // The stored kind: it starts the label of the node it is given while a picture is under that id.
     auto rebuilt = api().handlerKinds().touch({"imageLink"});
