@@ -1,5 +1,6 @@
 // "텍스트", "노드", "삭제", "화면초기화", "노드정보" and "비디오" through their libdef macros on the
 // offscreen GL fixture.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +96,27 @@ TEST_F(TextNodeCommands, OutlineShadowAndGlowPiecesMissingCount0AndTheShadowGoes
         EXPECT_EQ(l->shadow, c.shadow);
         EXPECT_EQ(l->glow, c.glow);
     }
+}
+
+TEST_F(TextNodeCommands, AShadowOfSixPiecesIsDrawnRightAndDownWithoutBlur) {
+    runBody("  call 텍스트(아이디=\"t\", 내용=\"가\", 크기=80, 그림자=\"255,0,0,255,2,3\")\n");
+    frames(1);
+    const auto img = snapshot();
+    // The boxes of the white letter and of its red shadow, in design pixels (y down).
+    struct Box {
+        int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+        void add(int x, int y) { x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y); }
+    } letter, shadow;
+    for (int y = 0; y < apitest::kH; ++y)
+        for (int x = 0; x < apitest::kW; ++x) {
+            const auto c = at(img, x, y);
+            if (c.r > 200 && c.g > 200 && c.b > 200) letter.add(x, y);
+            else if (c.r > 200 && c.g < 60 && c.b < 60) shadow.add(x, y);
+        }
+    ASSERT_GE(letter.x1, 0);
+    ASSERT_GE(shadow.x1, 0);
+    EXPECT_EQ(shadow.x1 - letter.x1, 2);
+    EXPECT_EQ(shadow.y1 - letter.y1, 3);
 }
 
 TEST_F(TextNodeCommands, TextPropertiesAndItsParent) {
