@@ -29,6 +29,8 @@ public:
         };
         services.seed = context.seed;
         services.gameTime = context.gameTime;
+        services.title = context.globals.PROJ_TITLE;
+        services.messageBox = context.messageBox;
         services.backlog = &context.backlog;
         services.sounds = &context.sounds;
         if (kova::Dialog* dialog = context.textWindow.dialog()) {

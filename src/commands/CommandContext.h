@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/StringMap.h"
+#include "commands/InterfaceLayers.h"
 #include "vm/Thread.h"
 
 #if defined(__APPLE__)
@@ -74,6 +75,11 @@ struct CommandContext {
     kova::SoundRegistry* sounds = nullptr;
     // Seconds of game time since the start; empty: the Api's wall clock.
     std::function<double()> gameTime;
+    // The z order of each command's interface layer.
+    InterfaceLayers interfaceLayers;
+    // The window title, and a modal message box with it (empty: the message is printed).
+    std::string title;
+    std::function<void(const std::string& text, const std::string& title)> messageBox;
 };
 
 }  // namespace commands

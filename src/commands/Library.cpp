@@ -69,6 +69,8 @@ CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api, Services service
     ctx_.backlog = services_.backlog;
     ctx_.sounds = services_.sounds;
     ctx_.gameTime = services_.gameTime;
+    ctx_.title = services_.title;
+    ctx_.messageBox = services_.messageBox;
 }
 
 CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api) : CommandLibrary(vm, api, Services{}) {}
@@ -95,6 +97,13 @@ void CommandLibrary::init() {
 
 void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx) {
     registerDefaultArgCommands(handlers, ctx);
+    registerImageCommands(handlers, ctx);
+    registerTextCommands(handlers, ctx);
+    registerNodeCommands(handlers, ctx);
+    registerVideoCommands(handlers, ctx);
+    registerTouchCommands(handlers, ctx);
+    registerSliderCommands(handlers, ctx);
+    registerInputFieldCommands(handlers, ctx);
     registerFlowCommands(handlers, ctx);
     registerHookCommands(handlers, ctx);
     registerValueCommands(handlers, ctx);

@@ -52,6 +52,9 @@ public:
         kova::Backlog* backlog = nullptr;
         kova::SoundRegistry* sounds = nullptr;
         std::function<double()> gameTime;
+        // The window title and the platform's message box (empty: messages are printed).
+        std::string title;
+        std::function<void(const std::string& text, const std::string& title)> messageBox;
     };
 
     CommandLibrary(vm::Machine& vm, kova::Api& api, Services services);
