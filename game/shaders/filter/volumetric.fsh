@@ -11,7 +11,7 @@ void main() {
     float dist = length(v_texCoord - vec2(0.0, 1.0));
     float falloff = 1.0 - smoothstep(0.0, 1.3, dist);
     vec3 warm = vec3(1.0, 0.72, 0.38);
-    vec3 glow = warm * falloff * falloff * 0.85 * strength;
+    vec3 glow = warm * falloff * falloff * 0.6 * strength;
     float veil = 0.08 * strength;
     vec3 lit = base.rgb + glow + warm * veil;
     gl_FragColor = vec4(min(lit, vec3(1.0)), base.a);
