@@ -13,6 +13,12 @@ struct CommandContext;
 
 // "기본값", "기본값해제".
 void registerDefaultArgCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "애니메이션", "애니메이션중지", "사용자애니메이션".
+void registerAnimationCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "필터", "필터삭제"; the kinds filterFadeIn and filterFadeOut.
+void registerFilterCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "전환"; the kind transitionStep.
+void registerTransitionCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "멈춤", "대기", "북마크이동", "타이머", "타이머종료"; the kind timerMacro.
 void registerFlowCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "키입력", "키입력해제", "이전키입력막기", "터치제스처", "터치제스처해제", "변수트리거", "변수트리거해제";

@@ -95,6 +95,9 @@ void CommandLibrary::init() {
 
 void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx) {
     registerDefaultArgCommands(handlers, ctx);
+    registerAnimationCommands(handlers, ctx);
+    registerFilterCommands(handlers, ctx);
+    registerTransitionCommands(handlers, ctx);
     registerFlowCommands(handlers, ctx);
     registerHookCommands(handlers, ctx);
     registerValueCommands(handlers, ctx);
