@@ -1,5 +1,6 @@
 // A frame of 50 picture nodes at the design size, with a full-screen capture under the greyscale
-// filter ("필터" on an id that no node has) and without one. "process_cpu_ms" counts every thread
+// filter ("필터" on an id that no node has), without one (nothing changes, so nothing is drawn), and
+// without one but with a node moving every frame (the whole screen drawn). "process_cpu_ms" counts every thread
 // of the process (llvmpipe rasterises on threads of its own), "thread_cpu_ms" the main thread alone.
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,7 @@ double cpuMs(clockid_t clock) {
 
 struct FilterBench : commandbench::CommandBench {
     explicit FilterBench(bool filtered) {
-        files.addSearchPath(KOVA_SHADER_DIR);
+        apibench::ApiBench::files.addSearchPath(KOVA_SHADER_DIR);
         director->setFixedStep(true);
         director->setTick([this](float dt) { scheduler.tick(dt); });
         engine::Image img{120, 80, {}};
@@ -47,20 +48,28 @@ struct FilterBench : commandbench::CommandBench {
     }
 };
 
-void frames(benchmark::State& state, bool filtered) {
+// With `moving`, one node moves every frame, so that the unfiltered screen is drawn every frame too.
+void frames(benchmark::State& state, bool filtered, bool moving) {
     FilterBench bench(filtered);
     if (filtered && !bench.api.FindNode("화면")) state.SkipWithError("no capture was made");
+    auto mover = bench.api.FindNode("n0");
+    int step = 0;
     const double process = cpuMs(CLOCK_PROCESS_CPUTIME_ID), thread = cpuMs(CLOCK_THREAD_CPUTIME_ID);
-    for (auto _ : state) bench.director->frame();
+    for (auto _ : state) {
+        if (moving) mover->setPosition(60 + (++step % 2), 60);
+        bench.director->frame();
+    }
     const double n = static_cast<double>(state.iterations());
     state.counters["process_cpu_ms"] = (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - process) / n;
     state.counters["thread_cpu_ms"] = (cpuMs(CLOCK_THREAD_CPUTIME_ID) - thread) / n;
 }
 
-void BM_FrameOf50NodesUnderAScreenFilter(benchmark::State& state) { frames(state, true); }
-void BM_FrameOf50NodesWithoutAFilter(benchmark::State& state) { frames(state, false); }
+void BM_FrameOf50NodesUnderAScreenFilter(benchmark::State& state) { frames(state, true, false); }
+void BM_FrameOf50NodesWithoutAFilter(benchmark::State& state) { frames(state, false, false); }
+void BM_FrameOf50NodesRedrawnWithoutAFilter(benchmark::State& state) { frames(state, false, true); }
 
 }  // namespace
 
 BENCHMARK(BM_FrameOf50NodesUnderAScreenFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOf50NodesWithoutAFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOf50NodesRedrawnWithoutAFilter)->Unit(benchmark::kMillisecond);

@@ -78,11 +78,11 @@ void startStepTimer(CommandContext& ctx, nlohmann::json data, vm::ThreadRef thre
     timer->run();
 }
 
-std::shared_ptr<kova::Sprite> loadPicture(kova::Api& api, const char* spriteId, const std::string& path,
-                                          const char* what) {
+std::shared_ptr<kova::Sprite> loadPicture(kova::Api& api, vm::Machine& vm, const char* spriteId,
+                                          const std::string& path, const char* what) {
     std::shared_ptr<kova::Sprite> sprite;
     if (!path.empty()) sprite = kova::Sprite::create(api, spriteId, path, std::nullopt, true);
-    if (!sprite && api.XVM) api.XVM->print(std::string(kWho) + ": the " + what + " '" + path + "' cannot be loaded");
+    if (!sprite) vm.print(std::string(kWho) + ": the " + what + " '" + path + "' cannot be loaded");
     return sprite;
 }
 
@@ -115,8 +115,8 @@ void transition(CommandContext& ctx, vm::Machine& vm) {
     if (ctx.dialog) ctx.dialog->Clear();
     api.ClearNonPreserveDisplay();
 
-    auto rule = loadPicture(api, "transition1", rulePicture, "rule picture");
-    auto dest = loadPicture(api, "transition2", picture, "picture");
+    auto rule = loadPicture(api, vm, "transition1", rulePicture, "rule picture");
+    auto dest = loadPicture(api, vm, "transition2", picture, "picture");
     if (dest) {
         const auto [sx, sy] = a.scale(*dest, "화면맞춤");
         dest->setScale(sx, sy);
