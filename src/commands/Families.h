@@ -27,6 +27,12 @@ void registerTouchCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 void registerSliderCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "입력필드", "입력필드가져오기".
 void registerInputFieldCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "애니메이션", "애니메이션중지", "사용자애니메이션".
+void registerAnimationCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "필터", "필터삭제"; the kinds filterFadeIn and filterFadeOut.
+void registerFilterCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "전환"; the kind transitionStep.
+void registerTransitionCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "멈춤", "대기", "북마크이동", "타이머", "타이머종료"; the kind timerMacro.
 void registerFlowCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "키입력", "키입력해제", "이전키입력막기", "터치제스처", "터치제스처해제", "변수트리거", "변수트리거해제";

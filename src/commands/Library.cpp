@@ -104,6 +104,9 @@ void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx)
     registerTouchCommands(handlers, ctx);
     registerSliderCommands(handlers, ctx);
     registerInputFieldCommands(handlers, ctx);
+    registerAnimationCommands(handlers, ctx);
+    registerFilterCommands(handlers, ctx);
+    registerTransitionCommands(handlers, ctx);
     registerFlowCommands(handlers, ctx);
     registerHookCommands(handlers, ctx);
     registerValueCommands(handlers, ctx);
