@@ -51,10 +51,17 @@ protected:
     std::string package() const { return dir_.path("package"); }
     std::string writable() const { return dir_.path("writable"); }
 
-    // kova-pack --libdef libdef.hbx game/ PACKAGE, or a failed test.
-    void pack() {
-        PlayRun r = spawnAndWait({KOVA_PACK, "--libdef", KOVA_LIBDEF_MODULE, gameFolder().string(), package()},
-                             dir_.path("pack.txt"));
+    // kova-pack --libdef libdef.hbx [--media PLACEHOLDERS] game/ PACKAGE, or a failed test.
+    void pack(bool withPlaceholders = false) {
+        std::vector<std::string> args{KOVA_PACK, "--libdef", KOVA_LIBDEF_MODULE};
+        if (withPlaceholders) {
+            PlayRun made = spawnAndWait({KOVA_PLACEHOLDERS, (gameFolder() / "media.list").string(), dir_.path("placeholders")},
+                                        dir_.path("placeholders.txt"));
+            ASSERT_EQ(made.status, 0) << made.out;
+            args.insert(args.end(), {"--media", dir_.path("placeholders")});
+        }
+        args.insert(args.end(), {gameFolder().string(), package()});
+        PlayRun r = spawnAndWait(args, dir_.path("pack.txt"));
         ASSERT_EQ(r.status, 0) << r.out;
     }
     json packagedJson(const std::string& relative) const {

@@ -32,10 +32,30 @@ TEST_F(GamePackage, EveryAddressComesFromTheLinksFile) {
         EXPECT_NE(packagedScene("트웹.hbx").find(links[link].get<std::string>() + "\""), std::string::npos) << link;
     for (const std::string& name : kScreens) EXPECT_EQ(packagedScene(name).find("${links."), std::string::npos) << name;
     for (const auto& [key, value] : links.items()) {
-        if (key != "package") EXPECT_TRUE(value.get<std::string>().starts_with("https://")) << key;
+        if (key == "package") continue;
+        EXPECT_TRUE(value.get<std::string>().starts_with("https://")) << key;
     }
     // Modules without addresses are packed as they are written.
     EXPECT_EQ(packagedScene("커서.hbx"), readFile(screenFile("커서.hbx")));
+}
+
+// The stand-in media made from the list and packed: every picture decodes at its listed size.
+TEST_F(GamePackage, ThePlaceholdersPackWithTheirSizes) {
+    pack(true);
+    json images = packagedJson("src/images.json");
+    const std::vector<std::tuple<std::string, int, int>> sizes = {
+        {"image/textbox/textbox4.png", 1274, 281}, {"image/textbox/textboxfake.png", 1274, 282},
+        {"image/ui/twitter_off.png", 301, 156},    {"image/ui/blog_back.png", 301, 322},
+        {"image/cgwait.png", 1280, 720},
+    };
+    for (const auto& [path, w, h] : sizes) {
+        ASSERT_TRUE(images.contains(path)) << path;
+        EXPECT_EQ(images[path]["w"], w) << path;
+        EXPECT_EQ(images[path]["h"], h) << path;
+    }
+    json files = packagedJson("src/files.json");
+    for (const char* media : {"etc/ed.avi", "etc/ed2.avi", "sound/ed.mp3", "sound/Rabbit's Christmas.mp3", "sound/btn.ogg"})
+        EXPECT_TRUE(files.contains(media)) << media;
 }
 
 }  // namespace

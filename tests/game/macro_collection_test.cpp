@@ -34,8 +34,12 @@ TEST(MacroCollection, TheBodyWritesEightConfigurationsAlikeAndTheSentinel) {
         EXPECT_EQ(constantArgument(a, "아이디"), ids[i]);
         for (const auto& [name, value] : fixed) EXPECT_EQ(constantArgument(a, name), value) << name;
         for (const auto& arg : a.arguments) {
-            if (arg.name == "행간") EXPECT_EQ(arg.value.constant, vm::Value(3.0));
-            if (arg.name == "폰트크기") EXPECT_EQ(arg.value.constant, vm::Value(25.0));
+            if (arg.name == "행간") {
+                EXPECT_EQ(arg.value.constant, vm::Value(3.0));
+            }
+            if (arg.name == "폰트크기") {
+                EXPECT_EQ(arg.value.constant, vm::Value(25.0));
+            }
             if (arg.name == "시간") {
                 EXPECT_EQ(arg.value.op, vm::Expr::Op::Var);
                 EXPECT_EQ(arg.value.name, "$text");
