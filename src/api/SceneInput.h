@@ -5,14 +5,16 @@
 // Hooks are called in registration order. A hook may register and remove hooks of its own table
 // while an event is delivered: a removed hook gets nothing more, and a hook registered during the
 // delivery (new, or replacing one under the same id) first gets the next event. A paused hook
-// (`stop` holds the tag of whoever paused it) is not called; pausing overwrites an earlier tag,
-// playing clears only the hooks that carry its tag.
+// (`stop` holds the tag of whoever paused it last) is not called. Pausers stack: playing a tag
+// lets go of that pauser only, so a hook stays paused while an earlier pauser still holds it
+// (`stop` then names that one); a nil pause clears every pauser.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/IdMap.h"
 #include "engine/platform/InputDispatcher.h"
@@ -41,6 +43,7 @@ struct KeyHook {
     Function func;
     vm::Value arg;
     std::optional<vm::Value> stop;
+    std::vector<vm::Value> heldBy;  // earlier pausers still holding it, oldest first
     std::uint64_t since = 0;  // the delivery during which it was registered
     // Its HandlerDescriptor kind and macro (HandlerKinds.h); an empty kind: a save cannot keep it.
     std::string kind;
@@ -52,6 +55,7 @@ struct GestureHook {
     using Function = std::function<void(int touches, const std::string& name)>;
     Function func;
     std::optional<vm::Value> stop;
+    std::vector<vm::Value> heldBy;  // as for key hooks
     std::uint64_t since = 0;
     std::string kind;  // as for key hooks
     std::optional<std::string> macro;
@@ -69,13 +73,24 @@ public:
     void unregist(std::string_view id) { hooks_.erase(id); }
     void pauseAll(const vm::Value& tag) {
         hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
-            if (tag.isNil()) h->stop.reset();
-            else h->stop = tag;
+            if (tag.isNil()) {
+                h->stop.reset();
+                h->heldBy.clear();
+                return;
+            }
+            std::erase(h->heldBy, tag);
+            if (h->stop && *h->stop != tag) h->heldBy.push_back(*h->stop);
+            h->stop = tag;
         });
     }
     void playAll(const vm::Value& tag) {
         hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
-            if (h->stop && *h->stop == tag) h->stop.reset();
+            std::erase(h->heldBy, tag);
+            if (!h->stop || *h->stop != tag) return;
+            h->stop.reset();
+            if (h->heldBy.empty()) return;
+            h->stop = std::move(h->heldBy.back());
+            h->heldBy.pop_back();
         });
     }
     std::shared_ptr<Hook> find(std::string_view id) const { return hooks_.find(id); }

@@ -146,6 +146,29 @@ TEST_F(Gesture, PausedGestureHooksHearNothingUntilTheirTagIsPlayed) {
     EXPECT_EQ(gestures_.size(), 2u);
 }
 
+// The exit prompt over the open drawer: the prompt's blocker leaving must not free the hooks that
+// the drawer's blocker still holds.
+TEST_F(Gesture, AHookStaysPausedWhileAnEarlierPauserStillHoldsIt) {
+    struct Step {
+        const char* op;  // "pause" or "play"
+        const char* tag;
+        bool heard;
+    };
+    const Step steps[] = {
+        {"pause", "drawer", false}, {"pause", "prompt", false}, {"play", "prompt", false},
+        {"play", "drawer", true},   {"pause", "drawer", false}, {"pause", "prompt", false},
+        {"play", "drawer", false},  {"play", "prompt", true},   {"pause", "a", false},
+        {"pause", "a", false},      {"play", "a", true},
+    };
+    for (const Step& s : steps) {
+        if (std::string(s.op) == "pause") scene_->pauseAllTouchGesture(s.tag);
+        else scene_->playAllTouchGesture(s.tag);
+        gestures_.clear();
+        swipe(100, 100, 0, 50);
+        EXPECT_EQ(gestures_.size(), s.heard ? 1u : 0u) << s.op << " " << s.tag;
+    }
+}
+
 TEST_F(Gesture, AFingerHeldStillPastOneSecondOfWallTimeIsALongTouch) {
     // No processor time passes while the finger is held; only the clock moves.
     press(300, 300);
