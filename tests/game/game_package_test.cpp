@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace gametest;
+using namespace screentest;
 
 TEST_F(GamePackage, TheTitleIsTheExportedStartUpScene) {
     pack();

@@ -4,7 +4,7 @@
 
 namespace {
 
-using namespace gametest;
+using namespace screentest;
 
 class TitleHeadless : public GamePackage {
 protected:
@@ -52,7 +52,8 @@ TEST_F(TitleHeadless, TheTitleThreadParksAtItsLastStep) {
         if (t["macro"] == "scene/hbx_uN7Azg__") title = &t;
     ASSERT_TRUE(title) << r.dump["threads"].dump();
     EXPECT_FALSE((*title)["running"].get<bool>());
-    EXPECT_EQ((*title)["frames"][0]["instruction"], 70) << title->dump();
+    // Parked by the "멈춤" at 70: its frame stands at the next instruction, which it never reaches.
+    EXPECT_EQ((*title)["frames"][0]["instruction"], 71) << title->dump();
 }
 
 }  // namespace
