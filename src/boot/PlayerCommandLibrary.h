@@ -40,6 +40,8 @@ struct LibraryContext {
     std::optional<std::uint64_t> seed;  // --seed: random numbers repeat
     std::function<double()> gameTime;   // seconds since the start
     std::string writable;               // the writable folder, ending with "/"
+    // The native message box over the player's window (printed when headless).
+    std::function<void(const std::string& text, const std::string& title)> messageBox;
 };
 
 class CommandLibrary {

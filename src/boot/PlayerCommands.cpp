@@ -31,6 +31,8 @@ public:
         services.gameTime = context.gameTime;
         services.backlog = &context.backlog;
         services.sounds = &context.sounds;
+        services.messageBox = context.messageBox;
+        services.windowTitle = context.globals.PROJ_TITLE;
         if (kova::Dialog* dialog = context.textWindow.dialog()) {
             services.dialog = dialog;
             services.SetConfig = [dialog, &vm = context.machine](const std::string& id, const nlohmann::json& record) {

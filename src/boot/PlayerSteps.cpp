@@ -2,6 +2,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "api/AnimMgr.h"
 #include "api/Api.h"
@@ -12,6 +13,7 @@
 #include "boot/Player.h"
 #include "boot/RemoteScreen.h"
 #include "engine/media/AudioEngine.h"
+#include "engine/platform/MessageBox.h"
 #include "native/StringFile.h"
 #include "vm/ModulePath.h"
 #include "vm/PersistentVariables.h"
@@ -83,10 +85,15 @@ int Player::mapLine(const std::string& scene, int line) {
 
 void Player::loadCommandLibrary() {
     if (!library_) library_ = parts_.library ? std::move(parts_.library) : makeTrialCommandLibrary();
-    if (!libraryContext_)
+    if (!libraryContext_) {
+        auto messageBox = [this](const std::string& text, const std::string& title) {
+            engine::makeMessageBox(options_.headless, window_.get())->show(text, title);
+        };
         libraryContext_ = std::make_unique<LibraryContext>(LibraryContext{*api_, machine_, *backlog_, *sounds_, *textWindow_,
                                                                           *persistent_, globals, options_.seed,
-                                                                          [this] { return now_; }, writable_});
+                                                                          [this] { return now_; }, writable_,
+                                                                          std::move(messageBox)});
+    }
     if (!libraryLoaded_) {
         library_->load(*libraryContext_);
         libraryLoaded_ = true;

@@ -3,12 +3,14 @@
 // module state and what the start-up hands over. Handlers and the callbacks they install hold the
 // context by reference, so it outlives them (the player keeps its library for the whole process).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "base/StringMap.h"
+#include "commands/TextSplitter.h"
 #include "vm/Thread.h"
 
 #if defined(__APPLE__)
@@ -23,6 +25,7 @@ namespace kova {
 class Api;
 class Backlog;
 class Dialog;
+class Node;
 class SoundRegistry;
 }
 
@@ -50,6 +53,13 @@ constexpr PlatformId currentPlatform() {
 struct LibraryState {
     base::StringMap<nlohmann::json> sheetCache;  // "엑셀": full path of a sheet document -> its content
     std::optional<vm::ThreadRef> deviceWait;     // the thread waiting for the device side's answer
+    TextSplitter splitter;                       // "독백", "대화": its tag flag lasts across calls
+    // The click wait of "클릭대기" in progress: its node and the thread it holds.
+    struct ClickWait {
+        std::weak_ptr<kova::Node> node;
+        vm::ThreadRef thread;
+    };
+    std::optional<ClickWait> clickWait;
 };
 
 struct CommandContext {
@@ -74,6 +84,9 @@ struct CommandContext {
     kova::SoundRegistry* sounds = nullptr;
     // Seconds of game time since the start; empty: the Api's wall clock.
     std::function<double()> gameTime;
+    // A modal message with one button; empty: the message is printed on the machine's console.
+    std::function<void(const std::string& text, const std::string& title)> messageBox;
+    std::string windowTitle;  // the title of message boxes
 };
 
 }  // namespace commands

@@ -69,6 +69,8 @@ CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api, Services service
     ctx_.backlog = services_.backlog;
     ctx_.sounds = services_.sounds;
     ctx_.gameTime = services_.gameTime;
+    ctx_.messageBox = services_.messageBox;
+    ctx_.windowTitle = services_.windowTitle;
 }
 
 CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api) : CommandLibrary(vm, api, Services{}) {}
@@ -98,6 +100,10 @@ void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx)
     registerFlowCommands(handlers, ctx);
     registerHookCommands(handlers, ctx);
     registerValueCommands(handlers, ctx);
+    registerSoundCommands(handlers, ctx);
+    registerDialogueCommands(handlers, ctx);
+    registerDialogConfigCommands(handlers, ctx);
+    registerReadingCommands(handlers, ctx);
     registerSettingsCommands(handlers, ctx);
 }
 

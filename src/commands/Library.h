@@ -52,6 +52,9 @@ public:
         kova::Backlog* backlog = nullptr;
         kova::SoundRegistry* sounds = nullptr;
         std::function<double()> gameTime;
+        // The native message box and the window title it shows ("효과음" without an id).
+        std::function<void(const std::string& text, const std::string& title)> messageBox;
+        std::string windowTitle;
     };
 
     CommandLibrary(vm::Machine& vm, kova::Api& api, Services services);
