@@ -56,9 +56,8 @@ void startFastSkip(kova::Api& api) {
         ->run();
 }
 
-// The typing timer's auto-advance delay, while the window runs with its catcher.
+// The auto-advance delay of the typing timer, when it runs.
 void setTypingWait(kova::Api& api, double seconds) {
-    if (!api.FindNode(kDialogCatcher)) return;
     if (auto typing = api.FindTimer(kova::Dialog::kTypingTimerId)) typing->userdata["waitsec"] = seconds;
 }
 
@@ -79,7 +78,7 @@ void stopAutoread(CommandContext& ctx) {
     kova::Dialog& window = windowOf(ctx);
     ctx.api.StopTimer(kClickWaitTimer);
     window.WaitConfig(true, 0);
-    setTypingWait(ctx.api, 0);
+    if (ctx.api.FindNode(kDialogCatcher)) setTypingWait(ctx.api, 0);
     ctx.api.AutoreadSpeed.reset();
 }
 
