@@ -74,7 +74,9 @@ TEST_F(Dialogue, AnOpenTagCarriesIntoTheNextLine) {
 TEST_F(Dialogue, KoreanAndOtherLettersReachTheWindowWhole) {
     runBody("  call 독백(내용=\"é가😀\")\n");
     tap();
-    EXPECT_EQ(shown(), "é가😀");
+    std::vector<std::string> letters;
+    for (const auto& l : dialog().allwords) letters.push_back(l.label->text);
+    EXPECT_EQ(letters, (std::vector<std::string>{"é", "가", "😀"}));
 }
 
 TEST_F(Dialogue, KeepAddsToTheContentOnlyWhileTheConfigurationStays) {
