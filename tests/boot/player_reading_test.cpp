@@ -34,11 +34,22 @@ const char* kScene =
     "  call 대기(시간=30)\n"
     "end\n";
 
+// Lines read one after another while skipping with the held Ctrl is allowed.
+const char* kSkipScene =
+    "#hbc 1\n"
+    "body\n"
+    "  call 빨리감기(허용=\"예\")\n"
+    "  label 위\n"
+    "  call 대화(이름=\"민아\", 내용=\"넘겨도 되는 줄\")\n"
+    "  set 줄 = 줄 + 1\n"
+    "  goto 위\n"
+    "end\n";
+
 class PlayerReadingTest : public PlayerTest {
 protected:
-    void pack() {
+    void pack(const char* scene = kScene) {
         write("source/pack.json", "{}");
-        write("source/screens/메인.hbx", kScene);
+        write("source/screens/메인.hbx", scene);
         fs::create_directories(dir_.path("source/sound"));
         testing_support::writeToneWav(dir_.path("source/sound/theme.wav"), 3.0);
         testing_support::writeToneWav(dir_.path("source/sound/btn.wav"), 0.3);
@@ -88,4 +99,14 @@ TEST_F(PlayerReadingTest, LinesPlayWithSoundAndAdvanceByTaps) {
     bool clickWait = false;
     for (const auto& n : mid["nodes"]) clickWait = clickWait || n["id"] == "ClickWait";
     EXPECT_TRUE(clickWait);
+}
+
+TEST_F(PlayerReadingTest, HeldCtrlSkipsAStepAFrameWhileItIsHeld) {
+    pack(kSkipScene);
+    inputScript({{{"t", 1.0}, {"key", 14}}, {{"t", 1.5}, {"keyup", 14}}});
+    ASSERT_EQ(play({"--input", dir_.path("input.jsonl"), "--time", "3"}), 0);
+    auto end = json::parse(read("dump.json"), nullptr, false);
+    ASSERT_TRUE(end.is_object());
+    // Half a second held: 30 frames, two steps (complete, go on) a line.
+    EXPECT_NEAR(end["variables"]["줄"].get<double>(), 15, 1);
 }

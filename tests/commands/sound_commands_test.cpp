@@ -161,6 +161,14 @@ TEST_F(SoundCommands, MusicVolumeIsKeptUnclampedAndPlayedClamped) {
     EXPECT_EQ(sounds().BGM->volume, 1);
 }
 
+TEST_F(SoundCommands, AFileThatCannotBeFoundPlaysNothingAndStartsNoFade) {
+    runBody("  call 효과음(아이디=\"a\", 파일명=\"없는.ogg\", 시간=1)\n  call 배경음(파일명=\"title.ogg\")\n"
+            "  call 배경음(파일명=\"없는.ogg\", 시간=1)\n");
+    EXPECT_FALSE(sounds().Sounds.contains("a"));
+    EXPECT_FALSE(fade("soundFadeIn"));
+    EXPECT_FALSE(sounds().BGM) << "the earlier music stopped all the same";
+}
+
 TEST_F(SoundCommands, StopsWithoutSoundDoNothing) {
     runBody("  call 효과음끄기(아이디=\"없음\", 시간=1)\n  call 배경음끄기(시간=1)\n  call 배경음볼륨(볼륨=0.5)\n");
     EXPECT_TRUE(printed.empty());
