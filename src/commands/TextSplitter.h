@@ -24,9 +24,6 @@ struct TextPiece {
 
     static TextPiece letter(std::string text) { return {true, std::move(text), {}}; }
     static TextPiece tag(kova::MarkupRecord record) { return {false, {}, std::move(record)}; }
-    bool operator==(const TextPiece& o) const {
-        return isText == o.isText && text == o.text && markup.name == o.markup.name && markup.args == o.markup.args;
-    }
 };
 
 // One per library: the tag flag is carried across lines and calls.
