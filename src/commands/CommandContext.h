@@ -3,6 +3,7 @@
 // module state and what the start-up hands over. Handlers and the callbacks they install hold the
 // context by reference, so it outlives them (the player keeps its library for the whole process).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,7 @@
 
 #include "base/StringMap.h"
 #include "commands/InterfaceLayers.h"
+#include "commands/TextSplitter.h"
 #include "vm/Thread.h"
 
 #if defined(__APPLE__)
@@ -24,6 +26,7 @@ namespace kova {
 class Api;
 class Backlog;
 class Dialog;
+class Node;
 class SoundRegistry;
 }
 
@@ -51,6 +54,13 @@ constexpr PlatformId currentPlatform() {
 struct LibraryState {
     base::StringMap<nlohmann::json> sheetCache;  // "엑셀": full path of a sheet document -> its content
     std::optional<vm::ThreadRef> deviceWait;     // the thread waiting for the device side's answer
+    TextSplitter splitter;                       // "독백", "대화": its tag flag lasts across calls
+    // The click wait of "클릭대기" in progress: its node and the thread it holds.
+    struct ClickWait {
+        std::weak_ptr<kova::Node> node;
+        vm::ThreadRef thread;
+    };
+    std::optional<ClickWait> clickWait;
 };
 
 struct CommandContext {

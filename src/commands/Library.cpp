@@ -110,6 +110,10 @@ void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx)
     registerFlowCommands(handlers, ctx);
     registerHookCommands(handlers, ctx);
     registerValueCommands(handlers, ctx);
+    registerSoundCommands(handlers, ctx);
+    registerDialogueCommands(handlers, ctx);
+    registerDialogConfigCommands(handlers, ctx);
+    registerReadingCommands(handlers, ctx);
     registerSettingsCommands(handlers, ctx);
 }
 
