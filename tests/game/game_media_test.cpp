@@ -114,7 +114,7 @@ TEST(GameMedia, TheScreensPicturesHaveTheSizesTheyAreLaidOutFor) {
 
 #if defined(KOVA_PACK) && defined(KOVA_PLACEHOLDERS)
 // The real placeholder maker on the list's pictures, the real packer on the game folder.
-TEST(GamePackage, CarriesTheScreensTheCalledScenesAndTheFilterPrograms) {
+TEST(SlotScreenPackage, CarriesTheScreensTheCalledScenesAndTheFilterPrograms) {
     testing_support::TempFolder work;
     fs::path pictures = fs::path(work.path()) / "pictures.list";
     {
