@@ -4,6 +4,8 @@
 #include <map>
 
 #include "StoryModule.h"
+#include "base/Utf8.h"
+#include "engine/text/FontLibrary.h"
 
 namespace {
 
@@ -79,6 +81,36 @@ TEST(StoryLines, EveryTalkLineIsOnePlainLineOfItsTypesBox) {
         if (++seen[text->text()] == 2) ADD_FAILURE() << "the same line twice: " << text->text();
     }
     EXPECT_GE(lines, 251);
+}
+
+// The window of the talk configurations sets letters at size 25 from x 230 and starts a new row
+// once a letter ends past x 1050; the talk macro opens every line with a line break of its own.
+TEST(StoryLines, EveryLineHasItsLettersAndFitsInFourRows) {
+    engine::FontLibrary fonts;
+    engine::Font* font = fonts.font("IropkeBatangM");
+    const auto& code = storyModule().body->code;
+    int widest = 0;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (commandOf(code[i]) != "토크") continue;
+        const auto* text = literal(code[i], "대사");
+        ASSERT_TRUE(text && text->isText());
+        int rows = 2;
+        double x = 230;
+        for (const base::DecodedChar& d : base::decodeUtf8(text->text())) {
+            const char32_t c = d.code;
+            const engine::GlyphRef g = font->glyphFor(c);
+            ASSERT_TRUE(g.font && g.index) << "no letter for U+" << std::hex << static_cast<unsigned>(c) << " in "
+                                           << text->text();
+            x += g.font->advance(g.index, 25);
+            if (x > 1050) {
+                rows += 1;
+                x = 230 + g.font->advance(g.index, 25);
+            }
+        }
+        widest = std::max(widest, rows);
+        EXPECT_LE(rows, 4) << "instruction " << i + 1 << ": " << text->text();
+    }
+    EXPECT_GE(widest, 3) << "the longest lines take two rows of text";
 }
 
 }  // namespace
