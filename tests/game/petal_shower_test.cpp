@@ -1,5 +1,6 @@
 // The story's petal macro run by the real machine, on the real story module, with the picture
-// commands standing in as a small record of nodes: every petal goes once its own fall is over,
+// commands standing in as a small record of nodes that answers as the display does (a node's place
+// is where it is headed, its angle the one it shows): every petal goes once its own fall is over,
 // falls that end out of order included, and a purge mid-shower leaves nothing behind.
 #include <map>
 
@@ -9,7 +10,8 @@
 namespace {
 
 struct Petal {
-    double start = 0, fall = 0;  // the move's start and length; 0: not moving
+    double start = 0, fall = 0;  // the turn's start and length; 0: not turning
+    double angle = 0;            // the end angle
 };
 
 struct PetalShower : VmFixture {
@@ -35,6 +37,9 @@ end
 macro 랜덤
   handler T_RANDOM
 end
+macro 변수
+  handler T_VARIABLE
+end
 )";
 
     PetalShower() {
@@ -43,22 +48,32 @@ end
             ++made;
         });
         vm.handlers.set("T_ANIM", [this](vm::Machine& m) {
-            if (m.ARGU("애니메이션", "타입", vm::Value("")).toText() != "이동") return;
+            if (m.ARGU("애니메이션", "타입", vm::Value("")).toText() != "회전") return;
             auto it = nodes.find(m.ARGU("애니메이션", "아이디", vm::Value("")).toText());
-            if (it != nodes.end()) it->second = {now, m.ARGU("애니메이션", "시간", 0.0).toNumber().value_or(0)};
+            if (it == nodes.end()) return;
+            it->second = {now, m.ARGU("애니메이션", "시간", 0.0).toNumber().value_or(0),
+                          m.ARGU("애니메이션", "각도", 0.0).toNumber().value_or(0)};
         });
-        // Where a petal stands between y -28 and its rest at 750; a missing node sets no result.
+        // As the display reads a node: its x where it is headed (never 0 for a petal), its angle as
+        // shown, turning from 0 to the end angle; a missing node sets no result.
         vm.handlers.set("T_INFO", [this](vm::Machine& m) {
             auto it = nodes.find(m.ARGU("노드정보", "아이디", vm::Value("")).toText());
             if (it == nodes.end()) return;
             const Petal& p = it->second;
-            const double f = p.fall > 0 ? std::min(1.0, (now - p.start) / p.fall) : 0;
-            m.returnValue(-28 + 778 * f);
+            if (m.ARGU("노드정보", "타입", vm::Value("")).toText() == "X좌표") return m.returnValue(640.0);
+            const double f = p.fall > 0 && now - p.start < p.fall - 1e-6 ? (now - p.start) / p.fall : p.fall > 0 ? 1 : 0;
+            m.returnValue(f == 1 ? p.angle : p.angle * f);
         });
         vm.handlers.set("T_DELETE", [this](vm::Machine& m) { nodes.erase(m.ARGU("삭제", "아이디", vm::Value("")).toText()); });
         vm.handlers.set("T_RANDOM", [this](vm::Machine& m) {
             const double low = m.ARGU("랜덤", "시작", 0.0).toNumber().value_or(0);
-            m.returnValue(low == 4.5 ? falls[nextFall++ % falls.size()] : low);
+            if (low == 4.5) return m.returnValue(falls[nextFall++ % falls.size()]);
+            m.returnValue(low == 1 && m.ARGU("랜덤", "끝", 0.0).toNumber() == 359 ? 1 + (made * 37) % 359 : low);
+        });
+        vm.handlers.set("T_VARIABLE", [](vm::Machine& m) {
+            const std::string id = m.ARGU("변수", "아이디", vm::Value("")).toText();
+            if (vm::Value v = m.ARGU("변수", "값", vm::Value()); !v.isNil()) m.vars().set(id, v);
+            m.returnValue(m.vars().get(id).isNil() ? vm::Value(0) : m.vars().get(id));
         });
         files["petalcommands.hbx"] = kCommands;
         vm.OpenHBX("petalcommands.hbx");

@@ -99,13 +99,18 @@ TEST(StoryHead, PetalMacroKeepsItsThirteenStepsThenClearsLandedPetals) {
     EXPECT_EQ(textArgument(code[10], "타입"), "회전");
     EXPECT_EQ(textArgument(code[11], "타입"), "이동");
     EXPECT_EQ(textArgument(code[10], "가속"), "");
+    // The end angle is drawn as before and kept per petal on its way into the turn.
+    ASSERT_EQ(code[10].pre.size(), 2u);
+    EXPECT_EQ(code[10].pre[0].macro, "변수");
+    const auto* angle = argument(code[10], "각도");
+    ASSERT_TRUE(angle && angle->value.op == vm::Expr::Op::Result && angle->value.index == 1);
     EXPECT_NE(argument(code[12], "시간"), nullptr);
 
     // The sweep never waits: no command of it can suspend its thread.
     std::set<std::string> sweepCommands;
     for (const auto& ins : macro("꽃잎치우기").code)
         for (const auto& a : ins.pre) sweepCommands.insert(a.macro);
-    EXPECT_EQ(sweepCommands, (std::set<std::string>{"노드정보", "삭제"}));
+    EXPECT_EQ(sweepCommands, (std::set<std::string>{"노드정보", "변수", "삭제"}));
 }
 
 TEST(StoryHead, CircleTimerScalesTheCircleInOneStep) {
