@@ -27,6 +27,9 @@ protected:
                                return Color4B{greys[x / 10], greys[x / 10], greys[x / 10], 255};
                            })));
         state_->setTexture("u_disttex", Texture::fromImage(solid(40, 10, {0, 0, 255, 255})));
+        // The destination covers the whole capture, as "전환" places a picture fitted to the screen.
+        for (const char* name : {"distLeft", "distBottom"}) state_->setFloat(name, 0.0f);
+        for (const char* name : {"distWidth", "distHeight"}) state_->setFloat(name, 1.0f);
         auto capture = Sprite::createWithTexture(Texture::fromImage(solid(40, 10, {255, 0, 0, 255})));
         capture->setPosition(100, 50);
         capture->setProgramState(state_);
