@@ -126,7 +126,7 @@ TEST_F(TouchCommands, ABlockerSilencesEveryTargetMadeBeforeItUntilItLeaves) {
     EXPECT_EQ(order(), "|다가나다");
 }
 
-TEST_F(TouchCommands, BlockersPauseTheGestureHooksAndTheLastOneToTagThemReleasesThem) {
+TEST_F(TouchCommands, BlockersPauseTheGestureHooksUntilNoneOfThemStands) {
     runBody("  call 터치제스처(아이디=\"g\", 매크로명=\"몸짓\")\n");
     swipe();
     EXPECT_EQ(num("몸짓수"), 1);
@@ -139,13 +139,13 @@ TEST_F(TouchCommands, BlockersPauseTheGestureHooksAndTheLastOneToTagThemReleases
     runBody("  call 터치제스처해제(아이디=\"later\")\n  call 삭제(아이디=\"B\")\n");
     EXPECT_NE(node("A"), nullptr);
     swipe();
-    EXPECT_EQ(num("몸짓수"), 3);
+    EXPECT_EQ(num("몸짓수"), 2);  // A, which paused the hook first, still stands
     runBody("  call 이전터치막기(아이디=\"A\")\n");  // replaces A: the old one releases, the new one pauses
     swipe();
-    EXPECT_EQ(num("몸짓수"), 3);
+    EXPECT_EQ(num("몸짓수"), 2);
     runBody("  call 삭제(아이디=\"A\")\n");
     swipe();
-    EXPECT_EQ(num("몸짓수"), 4);
+    EXPECT_EQ(num("몸짓수"), 3);
     EXPECT_TRUE(printed.empty()) << printed.front();
 }
 
