@@ -40,6 +40,7 @@ struct LibraryContext {
     std::optional<std::uint64_t> seed;  // --seed: random numbers repeat
     std::function<double()> gameTime;   // seconds since the start
     std::string writable;               // the writable folder, ending with "/"
+    bool headless = false;              // the browser prints the address instead of opening it
 };
 
 class CommandLibrary {

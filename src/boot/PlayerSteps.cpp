@@ -87,6 +87,7 @@ void Player::loadCommandLibrary() {
         libraryContext_ = std::make_unique<LibraryContext>(LibraryContext{*api_, machine_, *backlog_, *sounds_, *textWindow_,
                                                                           *persistent_, globals, options_.seed,
                                                                           [this] { return now_; }, writable_});
+    libraryContext_->headless = options_.headless;
     if (!libraryLoaded_) {
         library_->load(*libraryContext_);
         libraryLoaded_ = true;

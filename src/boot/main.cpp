@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "boot/Player.h"
+#include "boot/PlayerCommands.h"
 #include "boot/PlayerOptions.h"
 #if KOVA_TOOL_LINK
 #include "boot/PlayerToolLinkStart.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     // The parts built apart from the start-up join here: the command library, the text window and,
     // in builds with KOVA_TOOL_LINK, the tool link's starter.
     boot::Player::Parts parts;
+    parts.library = boot::makePlayerCommands();
 #if KOVA_TOOL_LINK
     parts.toolLink = boot::startToolLink;
 #endif

@@ -3,12 +3,15 @@
 // module state and what the start-up hands over. Handlers and the callbacks they install hold the
 // context by reference, so it outlives them (the player keeps its library for the whole process).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "base/StringMap.h"
+#include "commands/WebRequests.h"
 #include "vm/Thread.h"
 
 #if defined(__APPLE__)
@@ -19,6 +22,10 @@ namespace vm {
 class Machine;
 }
 
+namespace engine {
+class Browser;
+}
+
 namespace kova {
 class Api;
 class Backlog;
@@ -27,6 +34,8 @@ class SoundRegistry;
 }
 
 namespace commands {
+
+class DeviceBridge;
 
 enum class PlatformId { Windows, MacOS, Android, IOS, Other };
 
@@ -49,7 +58,20 @@ constexpr PlatformId currentPlatform() {
 // The state private to one library. A replacement library starts with its own, empty one.
 struct LibraryState {
     base::StringMap<nlohmann::json> sheetCache;  // "엑셀": full path of a sheet document -> its content
-    std::optional<vm::ThreadRef> deviceWait;     // the thread waiting for the device side's answer
+    std::optional<vm::ThreadRef> deviceWait;     // the thread "확장파일다운로드" paused, until its resume
+    std::optional<std::string> vungleCallback;   // the macro "벙글광고표기" left for the end of the ad
+    std::vector<vm::ThreadRef> webWaits;         // threads waiting in "인터넷연결", oldest first
+};
+
+// The z orders of interface-layer nodes (GUI "예") by command, and the command whose argument
+// variables the image handler reads. The engine's library keeps the defaults; a replacement
+// library sets its own before it registers the families.
+struct InterfaceLayer {
+    double image = 9999999;      // "이미지"
+    double text = 9999999;       // "텍스트"
+    double slider = 9999999;     // "슬라이더"
+    double touchArea = 9999999;  // "터치영역"
+    std::string imageCommand = "이미지";
 };
 
 struct CommandContext {
@@ -74,6 +96,14 @@ struct CommandContext {
     kova::SoundRegistry* sounds = nullptr;
     // Seconds of game time since the start; empty: the Api's wall clock.
     std::function<double()> gameTime;
+    InterfaceLayer interfaceLayer;
+    // The device side (never null; the desktop bridge unless the host gives one), the browser
+    // opener (never null) and the library's web requests, made at the first one.
+    std::shared_ptr<DeviceBridge> device;
+    std::shared_ptr<engine::Browser> browser;
+    WebLimits webLimits;
+    std::unique_ptr<WebRequests> web;
+    ~CommandContext();
 };
 
 }  // namespace commands

@@ -1,0 +1,132 @@
+// The game's library taking over: its real module "KovaLib.hbc" opened through "스크립트", the
+// machine's openLibrary hook handing it to KovaLib over the engine's library, as the player does.
+#include <fstream>
+#include <sstream>
+
+#include "CommandFixture.h"
+#include "FakeAndroid.h"
+#include "api/Api.h"
+#include "api/Node.h"
+#include "commands/Args.h"
+#include "lib/KovaLib.h"
+
+namespace {
+
+std::string readGameModule() {
+    std::ifstream in(std::string(KOVA_SOURCE_DIR) + "/game/module/KovaLib.hbc", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ReplacementLibraryTest : public commandtest::CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        files["KovaLib.hbc"] = readGameModule();
+        vm().hooks.openLibrary = [this](vm::Machine&, const std::string& name, bool first) {
+            ASSERT_EQ(name, kovalib::kLibraryName);
+            if (!game) game = kovalib::makeKovaLib(library());
+            game->open(first);
+            ++opens;
+        };
+        module("m.hbx",
+               "macro 이미지수정\n  handler HBX_IMAGEedit\nend\n"
+               "macro 받기\n  set 받음 = 확장파일다운로드()\n  set 받기끝 = 받기끝 + 1\nend\n"
+               "macro 광고끝\n  set 광고횟수 = 광고횟수 + 1\nend\n");
+        vm().OpenHBX("m.hbx");
+        configs.clear();
+    }
+    commands::CommandLibrary::Services services() override {
+        commands::CommandLibrary::Services s;
+        s.device = android;
+        s.SetConfig = [this](const std::string& id, const nlohmann::json&) { configs.push_back(id); };
+        s.UseConfig = [this](const std::string& id) { configs.push_back("use " + id); };
+        return s;
+    }
+    void takeOver() { runBody("  call 스크립트(파일명=\"KovaLib.hbc\", 실행=\"아니오\")\n"); }
+    bool hasImageCommands() { return vm().handlers.find("HBX_IMAGE") && vm().handlers.find("HBX_TEXT"); }
+
+    std::shared_ptr<commandtest::FakeAndroid> android = std::make_shared<commandtest::FakeAndroid>();
+    std::unique_ptr<commands::ReplacementLibrary> game;
+    std::vector<std::string> configs;
+    int opens = 0;
+};
+
+TEST_F(ReplacementLibraryTest, TheImageEditCommandBeforeTheTakeoverFailsPrintedAndTheThreadGoesOn) {
+    runBody("  call 이미지수정(아이디=\"a\")\n  set 간다 = 1\n");
+    EXPECT_TRUE(printedLine("attempt to call a nil value (global 'HBX_IMAGEedit')"));
+    EXPECT_EQ(num("간다"), 1);
+}
+
+TEST_F(ReplacementLibraryTest, EveryOpenRunsTheInitialisationAndOnlyTheFirstTakesOver) {
+    takeOver();
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(configs, (std::vector<std::string>{"독백", "대화", "use 대화"}));
+    auto firstScene = api().scene();
+
+    // The game's library holds an ad macro; a second open keeps its state and only initialises.
+    runBody("  call 벙글광고표기(매크로=\"광고끝\")\n");
+    configs.clear();
+    takeOver();
+    EXPECT_EQ(opens, 2);
+    EXPECT_EQ(configs, (std::vector<std::string>{"독백", "대화", "use 대화"}));
+    EXPECT_NE(api().scene(), firstScene) << "a new scene";
+    android->adEnded(12);
+    frames(2);
+    EXPECT_EQ(num("광고횟수"), 1) << "the second open did not take over again";
+}
+
+TEST_F(ReplacementLibraryTest, TheEngineLibrarysModuleStateIsNotCarriedOver) {
+    // A download and an ad are pending in the engine's library.
+    vm().call("받기");
+    runBody("  call 벙글광고표기(매크로=\"광고끝\")\n");
+    takeOver();
+
+    android->adEnded(5);
+    android->downloadEnded(4);
+    frames(80);
+    EXPECT_EQ(num("광고횟수"), 0) << "the game's library answers, and it stored no ad";
+    EXPECT_EQ(num("받기끝"), 0) << "the engine's pending download is not resumed";
+
+    const size_t sent = android->calls.size();
+    vm().call("받기");
+    EXPECT_EQ(android->calls.size(), sent + 1) << "the game's library has no pending wait";
+}
+
+TEST_F(ReplacementLibraryTest, ATimerInstalledBeforeTheTakeoverReachesTheNewHandlers) {
+    module("t.hbx", "macro 틱\n  call 받기()\nend\n");
+    vm().OpenHBX("t.hbx");
+    vm().call("받기");  // the engine's library now refuses further downloads
+    runBody("  call 타이머(아이디=\"t\", 매크로=\"틱\", 시간=0.5, 횟수=1)\n");
+    takeOver();
+    const size_t sent = android->calls.size();
+    frames(40);
+    EXPECT_EQ(android->calls.size(), sent + 1) << "the firing's download went to the game's library";
+    EXPECT_FALSE(printedLine("ignored, an Android wait is in progress"));
+}
+
+TEST_F(ReplacementLibraryTest, InterfaceNodesTakeTheGamesZOrders) {
+    if (!hasImageCommands()) GTEST_SKIP() << "this build has no image and text commands";
+    const std::string args = "아이디=\"%\", 파일명=\"extensions/button.png\", GUI=\"예\"";
+    auto call = [&](const std::string& command, const std::string& id) {
+        std::string a = args;
+        a.replace(a.find('%'), 1, id);
+        runBody("  call " + command + "(" + a + ")\n");
+    };
+    call("이미지", "before");
+    takeOver();
+    call("이미지", "image");
+    call("이미지수정", "edit");
+    runBody("  call 텍스트(아이디=\"text\", 텍스트=\"글\", GUI=\"예\")\n");
+    auto image = api().FindNode("image"), edit = api().FindNode("edit"), text = api().FindNode("text");
+    ASSERT_TRUE(image && edit && text);
+    EXPECT_EQ(image->zOrder, kovalib::kImageZ);
+    EXPECT_EQ(image->touchPriority, commands::GUI_PRIORITY);
+    EXPECT_EQ(edit->zOrder, kovalib::kImageEditZ);
+    EXPECT_EQ(edit->touchPriority, commands::GUI_PRIORITY);
+    EXPECT_EQ(text->zOrder, kovalib::kTextZ);
+    EXPECT_EQ(std::pair(edit->_x, edit->_y), std::pair(image->_x, image->_y)) << "the same image but for its z order";
+}
+
+}  // namespace
