@@ -23,18 +23,18 @@ private:
         commands::CommandContext& engineCtx = engine_.context();
         vm::Machine& vm = engineCtx.vm;
         commands::CommandLibrary::Services services = engine_.services();
-        services.interfaceLayer.image = kImageZ;
-        services.interfaceLayer.touchArea = kImageZ;
-        services.interfaceLayer.text = kTextZ;
-        services.interfaceLayer.slider = kTextZ;
+        services.interfaceLayers.set("이미지", kImageZ);
+        services.interfaceLayers.set("터치영역", kImageZ);
+        services.interfaceLayers.set("텍스트", kTextZ);
+        services.interfaceLayers.set("슬라이더", kTextZ);
 
         // HBX_IMAGEedit is the image handler of a context of its own. That context registers first,
         // so that the game's context, registered last, answers the device side and builds every
         // stored callback kind.
         edit_ = std::make_unique<commands::CommandContext>(vm, engineCtx.api);
         commands::CommandLibrary::Services editServices = services;
-        editServices.interfaceLayer.image = kImageEditZ;
-        editServices.interfaceLayer.imageCommand = "이미지수정";
+        editServices.interfaceLayers.set("이미지수정", kImageEditZ);
+        editServices.imageCommand = "이미지수정";
         commands::CommandLibrary::applyServices(*edit_, editServices);
         vm::HandlerRegistry scratch;
         commands::registerCommandFamilies(scratch, *edit_);

@@ -36,6 +36,8 @@ public:
         services.device = commands::makeDesktopDeviceBridge();
         services.browser = engine::makeBrowser(context.headless);
         services.gameTime = context.gameTime;
+        services.title = context.globals.PROJ_TITLE;
+        services.messageBox = context.messageBox;
         services.backlog = &context.backlog;
         services.sounds = &context.sounds;
         if (kova::Dialog* dialog = context.textWindow.dialog()) {

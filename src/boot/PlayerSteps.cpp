@@ -12,6 +12,7 @@
 #include "boot/Player.h"
 #include "boot/RemoteScreen.h"
 #include "engine/media/AudioEngine.h"
+#include "engine/platform/MessageBox.h"
 #include "native/StringFile.h"
 #include "vm/ModulePath.h"
 #include "vm/PersistentVariables.h"
@@ -86,7 +87,11 @@ void Player::loadCommandLibrary() {
     if (!libraryContext_)
         libraryContext_ = std::make_unique<LibraryContext>(LibraryContext{*api_, machine_, *backlog_, *sounds_, *textWindow_,
                                                                           *persistent_, globals, options_.seed,
-                                                                          [this] { return now_; }, writable_});
+                                                                          [this] { return now_; }, writable_,
+                                                                          [this](const std::string& text, const std::string& title) {
+                                                                              engine::makeMessageBox(options_.headless, window_.get())
+                                                                                  ->show(text, title);
+                                                                          }});
     libraryContext_->headless = options_.headless;
     if (!libraryLoaded_) {
         library_->load(*libraryContext_);

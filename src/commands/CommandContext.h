@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/StringMap.h"
+#include "commands/InterfaceLayers.h"
 #include "commands/WebRequests.h"
 #include "vm/Thread.h"
 
@@ -63,16 +64,6 @@ struct LibraryState {
     std::vector<vm::ThreadRef> webWaits;         // threads waiting in "인터넷연결", oldest first
 };
 
-// The z orders of interface-layer nodes (GUI "예") by command, and the command whose argument
-// variables the image handler reads. The engine's library keeps the defaults; a replacement
-// library sets its own before it registers the families.
-struct InterfaceLayer {
-    double image = 9999999;      // "이미지"
-    double text = 9999999;       // "텍스트"
-    double slider = 9999999;     // "슬라이더"
-    double touchArea = 9999999;  // "터치영역"
-    std::string imageCommand = "이미지";
-};
 
 struct CommandContext {
     CommandContext(vm::Machine& machine, kova::Api& displayApi) : vm(machine), api(displayApi) {}
@@ -96,7 +87,14 @@ struct CommandContext {
     kova::SoundRegistry* sounds = nullptr;
     // Seconds of game time since the start; empty: the Api's wall clock.
     std::function<double()> gameTime;
-    InterfaceLayer interfaceLayer;
+    // The z order of each command's interface layer.
+    InterfaceLayers interfaceLayers;
+    // The command whose argument variables the image handler reads: "이미지", or the game's
+    // "이미지수정" (HBX_IMAGEedit).
+    std::string imageCommand = "이미지";
+    // The window title, and a modal message box with it (empty: the message is printed).
+    std::string title;
+    std::function<void(const std::string& text, const std::string& title)> messageBox;
     // The device side (never null; the desktop bridge unless the host gives one), the browser
     // opener (never null) and the library's web requests, made at the first one.
     std::shared_ptr<DeviceBridge> device;

@@ -13,6 +13,26 @@ struct CommandContext;
 
 // "기본값", "기본값해제".
 void registerDefaultArgCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "이미지", "이미지로딩", "메모리최적화"; the kind imageLink.
+void registerImageCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "텍스트".
+void registerTextCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "노드", "삭제", "화면초기화", "노드정보"; the kind deleteAfterEffect.
+void registerNodeCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "비디오".
+void registerVideoCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "터치영역", "이전터치막기"; the kinds areaLink, swallow and resumeGestures.
+void registerTouchCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "슬라이더", "슬라이더값".
+void registerSliderCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "입력필드", "입력필드가져오기".
+void registerInputFieldCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "애니메이션", "애니메이션중지", "사용자애니메이션".
+void registerAnimationCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "필터", "필터삭제"; the kinds filterFadeIn and filterFadeOut.
+void registerFilterCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "전환"; the kind transitionStep.
+void registerTransitionCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "멈춤", "대기", "북마크이동", "타이머", "타이머종료"; the kind timerMacro.
 void registerFlowCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "키입력", "키입력해제", "이전키입력막기", "터치제스처", "터치제스처해제", "변수트리거", "변수트리거해제";

@@ -81,7 +81,10 @@ void CommandLibrary::applyServices(CommandContext& ctx, const Services& services
     ctx.device = services.device ? services.device : makeDesktopDeviceBridge();
     ctx.browser = services.browser ? services.browser : std::shared_ptr<engine::Browser>(engine::makeBrowser(true));
     ctx.webLimits = services.webLimits;
-    ctx.interfaceLayer = services.interfaceLayer;
+    ctx.interfaceLayers = services.interfaceLayers;
+    ctx.imageCommand = services.imageCommand;
+    ctx.title = services.title;
+    ctx.messageBox = services.messageBox;
 }
 
 CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api) : CommandLibrary(vm, api, Services{}) {}
@@ -109,6 +112,16 @@ void CommandLibrary::init() {
 
 void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx) {
     registerDefaultArgCommands(handlers, ctx);
+    registerImageCommands(handlers, ctx);
+    registerTextCommands(handlers, ctx);
+    registerNodeCommands(handlers, ctx);
+    registerVideoCommands(handlers, ctx);
+    registerTouchCommands(handlers, ctx);
+    registerSliderCommands(handlers, ctx);
+    registerInputFieldCommands(handlers, ctx);
+    registerAnimationCommands(handlers, ctx);
+    registerFilterCommands(handlers, ctx);
+    registerTransitionCommands(handlers, ctx);
     registerFlowCommands(handlers, ctx);
     registerHookCommands(handlers, ctx);
     registerValueCommands(handlers, ctx);

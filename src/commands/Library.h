@@ -59,13 +59,17 @@ public:
         kova::Backlog* backlog = nullptr;
         kova::SoundRegistry* sounds = nullptr;
         std::function<double()> gameTime;
+        // The window title and the platform's message box (empty: messages are printed).
+        std::string title;
+        std::function<void(const std::string& text, const std::string& title)> messageBox;
         // The device side; none: the desktop bridge (not Android, every call refused).
         std::shared_ptr<DeviceBridge> device;
         // The browser opener of "브라우저"; none: one that prints the address.
         std::shared_ptr<engine::Browser> browser;
         WebLimits webLimits;
-        // A replacement library's interface-layer z orders.
-        InterfaceLayer interfaceLayer;
+        // A replacement library's interface-layer z orders, and the command the image handler reads.
+        InterfaceLayers interfaceLayers;
+        std::string imageCommand = "이미지";
     };
 
     CommandLibrary(vm::Machine& vm, kova::Api& api, Services services);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,18 +69,23 @@ protected:
     }
 
     // Runs kova --game GAME --writable WRITABLE --headless --fixed-step --dump FILE (and the tool link
-    // on loopback) plus the arguments.
-    PlayerResult run(std::vector<std::string> args, bool standard = true) const {
-        std::string dumpFile = dir_.path("dump.json"), errFile = dir_.path("stderr.txt");
-        fs::remove(dumpFile);
+    // on loopback, on a free port unless the arguments name one) plus the arguments.
+    PlayerResult run(std::vector<std::string> args, bool standard = true) const { return finish(start(std::move(args), standard)); }
+
+    // The same, without waiting: finish() waits for the player and reads what it left.
+    pid_t start(std::vector<std::string> args, bool standard = true) const {
+        fs::remove(dir_.path("dump.json"));
+        std::string errFile = dir_.path("stderr.txt");
         std::vector<std::string> all{KOVA_PLAYER};
         if (standard)
             for (const std::string& a : {std::string("--game"), game(), std::string("--writable"), writable(),
                                          std::string("--headless"), std::string("--fixed-step"), std::string("--dump"),
-                                         dumpFile})
+                                         dir_.path("dump.json")})
                 all.push_back(a);
-        // The tool link of a development build announces and listens on loopback only, on a free port.
-        for (const char* a : {"--broadcast", "127.0.0.1", "--tool-port", "0"}) all.push_back(a);
+        // The tool link of a development build announces and listens on loopback only.
+        for (const char* a : {"--broadcast", "127.0.0.1"}) all.push_back(a);
+        if (std::find(args.begin(), args.end(), "--tool-port") == args.end())
+            for (const char* a : {"--tool-port", "0"}) all.push_back(a);
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
@@ -91,15 +97,19 @@ protected:
         posix_spawn_file_actions_adddup2(&actions, 2, 1);  // the printed message box goes to standard output
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    PlayerResult finish(pid_t pid) const {
         PlayerResult r;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        if (pid > 0) {
             int st = 0;
             waitpid(pid, &st, 0);
             r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         }
-        posix_spawn_file_actions_destroy(&actions);
         r.err = read("stderr.txt");
-        if (fs::exists(dumpFile)) r.dump = json::parse(read("dump.json"), nullptr, false);
+        if (fs::exists(dir_.path("dump.json"))) r.dump = json::parse(read("dump.json"), nullptr, false);
         return r;
     }
 };

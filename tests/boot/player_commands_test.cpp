@@ -39,6 +39,25 @@ protected:
 
 }  // namespace
 
+TEST_F(PlayerCommandsTest, TheTitleSceneRunsCommandsThroughThePackagedMacroModule) {
+    pack(kTitle);
+    PlayerResult r = run({"--time", "20"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(r.dump.is_object()) << r.err;
+    const json& v = r.dump["variables"];
+    EXPECT_EQ(v["익스포트"], 1);
+    EXPECT_EQ(v["돌려받음"], 7);
+    EXPECT_EQ(v["본값"], 7);
+    EXPECT_EQ(v["본이름"], "점수");
+    EXPECT_EQ(v["틱수"], 3);
+    EXPECT_EQ(v["깼음"], 1);
+    EXPECT_FALSE(r.contains("trial commands")) << r.err;
+    // The library's two text-window records reached the window whole.
+    EXPECT_FALSE(r.contains("text window record")) << r.err;
+    // "게임종료" ends the frame loop after its frame, long before the time limit.
+    EXPECT_LT(r.dump["time"].get<double>(), 6.0);
+}
+
 TEST_F(PlayerCommandsTest, ThePackedMacroModuleHasItsManifestEntry) {
     pack(kTitle);
     json files = json::parse(read("game/src/files.json"));

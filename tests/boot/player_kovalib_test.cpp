@@ -15,6 +15,7 @@ const char* kTitle =
     "  set 지나감 = 1\n"
     "  call 스크립트(파일명=\"KovaLib.hbc\", 실행=\"아니오\")\n"
     "  call 스크립트(파일명=\"KovaLib.hbc\", 실행=\"아니오\")\n"
+    "  call 이미지수정(아이디=\"뒤\", 파일명=\"image/없는그림.png\")\n"
     "  set 끝 = 1\n"
     "  call 게임종료()\n"
     "end\n";
@@ -40,7 +41,10 @@ TEST_F(PlayerKovaLibTest, TheTitleOpensTheGamesLibraryWhichThePlayerTakesIntoSer
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(r.dump.is_object()) << r.err;
     const json& v = r.dump["variables"];
-    EXPECT_TRUE(r.contains("attempt to call a nil value (global 'HBX_IMAGEedit')")) << r.err;
+    const std::string unbound = "attempt to call a nil value (global 'HBX_IMAGEedit')";
+    ASSERT_TRUE(r.contains(unbound)) << r.err;
+    EXPECT_EQ(r.err.find(unbound, r.err.find(unbound) + 1), std::string::npos) << "after the takeover the name is bound";
+    EXPECT_TRUE(r.contains("no picture 'image/없는그림.png'")) << "the game's image handler ran: " << r.err;
     EXPECT_EQ(v["지나감"], 1) << "the failed call was printed and the title went on";
     EXPECT_EQ(v["끝"], 1);
     EXPECT_FALSE(r.contains("which this player does not have")) << r.err;

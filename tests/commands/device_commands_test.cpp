@@ -214,6 +214,15 @@ TEST_F(AndroidDeviceTest, AnAnswerForAThreadThatEndedOrThatALoadReplacedResumesN
     module("m.hbx", "macro 받기\n  set 받음 = 확장파일다운로드()\n  set 끝남 = 끝남 + 1\nend\n");
     vm().OpenHBX("m.hbx");
 
+    // The waiting thread ends and no thread is left: the answer raises nothing and is dropped.
+    vm().call("받기");
+    vm().discardThreads();
+    ASSERT_TRUE(vm().loops().empty());
+    printed.clear();
+    EXPECT_NO_THROW(android->downloadEnded(1));
+    EXPECT_NO_THROW(frames(70));
+    EXPECT_TRUE(printed.empty());
+
     // The waiting thread ends; another takes its index.
     vm().call("받기");
     vm().discardThreads();

@@ -3,12 +3,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "CommandFixture.h"
 #include "FakeAndroid.h"
+#include "PictureCommandFixture.h"
 #include "api/Api.h"
 #include "api/Node.h"
 #include "commands/Args.h"
 #include "lib/KovaLib.h"
+
+#include <tuple>
+#include <variant>
 
 namespace {
 
@@ -19,10 +22,10 @@ std::string readGameModule() {
     return text.str();
 }
 
-class ReplacementLibraryTest : public commandtest::CommandTest {
+class ReplacementLibraryTest : public commandtest::PictureCommandTest {
 protected:
     void SetUp() override {
-        CommandTest::SetUp();
+        PictureCommandTest::SetUp();
         files["KovaLib.hbc"] = readGameModule();
         vm().hooks.openLibrary = [this](vm::Machine&, const std::string& name, bool first) {
             ASSERT_EQ(name, kovalib::kLibraryName);
@@ -37,15 +40,25 @@ protected:
         vm().OpenHBX("m.hbx");
         configs.clear();
     }
+    // The text window's records as the player hands them over, with each call noted.
     commands::CommandLibrary::Services services() override {
-        commands::CommandLibrary::Services s;
+        commands::CommandLibrary::Services s = PictureCommandTest::services();
         s.device = android;
-        s.SetConfig = [this](const std::string& id, const nlohmann::json&) { configs.push_back(id); };
-        s.UseConfig = [this](const std::string& id) { configs.push_back("use " + id); };
+        kova::Dialog* dialog = s.dialog;
+        s.SetConfig = [this, dialog](const std::string& id, const nlohmann::json& record) {
+            configs.push_back(id);
+            auto config = kova::DialogConfig::fromJson(record);
+            ASSERT_TRUE(std::holds_alternative<kova::DialogConfig>(config));
+            dialog->SetConfig(id, std::make_shared<kova::DialogConfig>(std::get<kova::DialogConfig>(std::move(config))));
+        };
+        s.UseConfig = [this, dialog](const std::string& id) {
+            configs.push_back("use " + id);
+            dialog->UseConfig(id);
+        };
         return s;
     }
+    kova::Dialog& dialog() { return *library().context().dialog; }
     void takeOver() { runBody("  call 스크립트(파일명=\"KovaLib.hbc\", 실행=\"아니오\")\n"); }
-    bool hasImageCommands() { return vm().handlers.find("HBX_IMAGE") && vm().handlers.find("HBX_TEXT"); }
 
     std::shared_ptr<commandtest::FakeAndroid> android = std::make_shared<commandtest::FakeAndroid>();
     std::unique_ptr<commands::ReplacementLibrary> game;
@@ -107,26 +120,37 @@ TEST_F(ReplacementLibraryTest, ATimerInstalledBeforeTheTakeoverReachesTheNewHand
 }
 
 TEST_F(ReplacementLibraryTest, InterfaceNodesTakeTheGamesZOrders) {
-    if (!hasImageCommands()) GTEST_SKIP() << "this build has no image and text commands";
-    const std::string args = "아이디=\"%\", 파일명=\"extensions/button.png\", GUI=\"예\"";
-    auto call = [&](const std::string& command, const std::string& id) {
-        std::string a = args;
-        a.replace(a.find('%'), 1, id);
-        runBody("  call " + command + "(" + a + ")\n");
-    };
-    call("이미지", "before");
+    const std::string file = picture("image/b.png", {200, 0, 0, 255}, {0, 0, 200, 255});
+    const std::string args = "파일명=\"" + file + "\", x=100, y=50, 크기=\"0.5,2\", 투명도=128, GUI=\"예\"";
+    runBody("  call 이미지(아이디=\"before\", " + args + ")\n  call 텍스트(아이디=\"text0\", 텍스트=\"글\", GUI=\"예\")\n");
     takeOver();
-    call("이미지", "image");
-    call("이미지수정", "edit");
-    runBody("  call 텍스트(아이디=\"text\", 텍스트=\"글\", GUI=\"예\")\n");
+    runBody("  call 이미지(아이디=\"image\", " + args + ")\n  call 이미지수정(아이디=\"edit\", " + args +
+            ")\n  call 텍스트(아이디=\"text\", 텍스트=\"글\", GUI=\"예\")\n"
+            "  call 이미지(아이디=\"plain\", 파일명=\"" + file + "\")\n");
     auto image = api().FindNode("image"), edit = api().FindNode("edit"), text = api().FindNode("text");
-    ASSERT_TRUE(image && edit && text);
+    ASSERT_TRUE(image && edit && text) << ::testing::PrintToString(printed);
     EXPECT_EQ(image->zOrder, kovalib::kImageZ);
     EXPECT_EQ(image->touchPriority, commands::GUI_PRIORITY);
+    EXPECT_EQ(text->zOrder, kovalib::kTextZ);
     EXPECT_EQ(edit->zOrder, kovalib::kImageEditZ);
     EXPECT_EQ(edit->touchPriority, commands::GUI_PRIORITY);
-    EXPECT_EQ(text->zOrder, kovalib::kTextZ);
-    EXPECT_EQ(std::pair(edit->_x, edit->_y), std::pair(image->_x, image->_y)) << "the same image but for its z order";
+    // "이미지수정" is "이미지" in every other field.
+    auto fields = [](const kova::Node& n) {
+        return std::tuple(n._x, n._y, n.scaleX, n.scaleY, n.opacity, n.anchorX, n.anchorY, n.type, n.visible);
+    };
+    EXPECT_EQ(fields(*edit), fields(*image));
+    EXPECT_EQ(api().FindNode("plain")->zOrder, 0) << "only GUI \"예\" takes the interface layer";
+}
+
+TEST_F(ReplacementLibraryTest, TheTakeoverReturnsTheTwoDefaultRecordsAndLeavesOtherIds) {
+    auto changed = std::make_shared<kova::DialogConfig>(*dialog().config("대화"));
+    changed->text_rate = 0.5;
+    dialog().SetConfig("대화", changed);
+    auto other = std::make_shared<kova::DialogConfig>(*dialog().config("대화"));
+    dialog().SetConfig("다른창", other);
+    takeOver();
+    EXPECT_EQ(dialog().config("대화")->text_rate, 0.02) << "back to its default";
+    EXPECT_EQ(dialog().config("다른창"), other) << "another id is unchanged";
 }
 
 }  // namespace
