@@ -243,6 +243,8 @@ TEST_F(AndroidDeviceTest, AnAnswerForAThreadThatEndedOrThatALoadReplacedResumesN
     library().init();
     printed.clear();
     android->downloadEnded(3);
+    for (const auto& t : api()._regist_.Timers.values())
+        EXPECT_NE(t->kind, "deviceWaitResume") << "the answer found no wait and started nothing";
     frames(70);
     EXPECT_EQ(num("끝남"), 0) << "the restored thread is not resumed by the old answer";
     EXPECT_TRUE(printed.empty());
