@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "commands/WebRequests.h"
 #include "commands_bench.h"
 
 namespace {
@@ -39,7 +40,8 @@ void frames(benchmark::State& state, int requests) {
     for (int i = 0; i < requests; ++i) b.vm.call("기다림" + std::to_string(i));
     for (int i = 0; i < 30; ++i) b.scheduler.tick(1.0f / 60);  // the connections are made
     for (auto _ : state) b.scheduler.tick(1.0f / 60);
-    state.counters["in_flight"] = requests;
+    const auto& web = b.library.context().web;
+    state.counters["in_flight"] = web ? double(web->inFlight()) : 0.0;
 }
 
 void BM_FrameIdle(benchmark::State& state) { frames(state, 0); }
