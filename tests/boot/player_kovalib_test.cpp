@@ -1,5 +1,7 @@
 // The game's replacement library in a game packed by the real packer: the title opens the game's
 // own module "KovaLib.hbc" twice, and the player built with the game's library takes it into service.
+#include <map>
+
 #include "PlayerFixture.h"
 #include "tools/RunProgram.h"
 
@@ -16,6 +18,8 @@ const char* kTitle =
     "  call 스크립트(파일명=\"KovaLib.hbc\", 실행=\"아니오\")\n"
     "  call 스크립트(파일명=\"KovaLib.hbc\", 실행=\"아니오\")\n"
     "  call 이미지수정(아이디=\"뒤\", 파일명=\"image/없는그림.png\")\n"
+    "  call 텍스트(아이디=\"글\", 텍스트=\"가\", GUI=\"예\")\n"
+    "  call 터치영역(아이디=\"영역\", 크기=\"10,10\", GUI=\"예\")\n"
     "  set 끝 = 1\n"
     "  call 게임종료()\n"
     "end\n";
@@ -48,6 +52,12 @@ TEST_F(PlayerKovaLibTest, TheTitleOpensTheGamesLibraryWhichThePlayerTakesIntoSer
     EXPECT_EQ(v["지나감"], 1) << "the failed call was printed and the title went on";
     EXPECT_EQ(v["끝"], 1);
     EXPECT_FALSE(r.contains("which this player does not have")) << r.err;
+    std::map<std::string, json> nodes;
+    for (const auto& n : r.dump["layers"]) nodes[n["id"]] = n;
+    ASSERT_TRUE(nodes.count("글") && nodes.count("영역")) << r.dump["layers"].dump();
+    EXPECT_EQ(nodes["글"]["z"], 99999999) << "the game's interface texts";
+    EXPECT_EQ(nodes["영역"]["z"], 99) << "the game's interface touch areas";
+    EXPECT_EQ(nodes["글"]["touchPriority"], 60000);
     EXPECT_FALSE(r.contains("is not loaded")) << r.err;
     EXPECT_FALSE(r.contains("KovaLib.hbc")) << "the module was found and opened: " << r.err;
 }
