@@ -8,6 +8,7 @@
 // macro in its user data) and the paused download resumes from a 1-second one-shot (kind
 // deviceWaitResume, which holds nothing: after a load no thread waits and it does nothing).
 #include <string>
+#include <utility>
 
 #include "api/Api.h"
 #include "api/HandlerKinds.h"

@@ -3,14 +3,15 @@
 // result stays 0. The wait holds the thread's ThreadRef, so a reply for a thread that ended or
 // that a load replaced resumes nothing.
 #include <algorithm>
+#include <cctype>
 #include <string>
 
+#include "api/Api.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"
 #include "commands/OutsideWaits.h"
 #include "commands/WebRequests.h"
-#include "api/Api.h"
 #include "vm/Machine.h"
 #include "vm/TextUtils.h"
 #include "vm/TryCatch.h"
