@@ -7,6 +7,7 @@
 #include "PictureCommandFixture.h"
 #include "api/Api.h"
 #include "api/Node.h"
+#include "api/UniformRandom.h"
 #include "commands/Args.h"
 #include "lib/KovaLib.h"
 
@@ -44,6 +45,7 @@ protected:
     commands::CommandLibrary::Services services() override {
         commands::CommandLibrary::Services s = PictureCommandTest::services();
         s.device = android;
+        s.seed = kSeed;
         kova::Dialog* dialog = s.dialog;
         s.SetConfig = [this, dialog](const std::string& id, const nlohmann::json& record) {
             configs.push_back(id);
@@ -60,6 +62,7 @@ protected:
     kova::Dialog& dialog() { return *library().context().dialog; }
     void takeOver() { runBody("  call 스크립트(파일명=\"KovaLib.hbc\", 실행=\"아니오\")\n"); }
 
+    static constexpr std::uint64_t kSeed = 7;
     std::shared_ptr<commandtest::FakeAndroid> android = std::make_shared<commandtest::FakeAndroid>();
     std::unique_ptr<commands::ReplacementLibrary> game;
     std::vector<std::string> configs;
@@ -88,6 +91,43 @@ TEST_F(ReplacementLibraryTest, EveryOpenRunsTheInitialisationAndOnlyTheFirstTake
     android->adEnded(12);
     frames(2);
     EXPECT_EQ(num("광고횟수"), 1) << "the second open did not take over again";
+}
+
+TEST_F(ReplacementLibraryTest, TheTakeoverSeedsTheRandomSourceAgain) {
+    for (int i = 0; i < 5; ++i) api().uniform();
+    takeOver();
+    auto fresh = kova::seededUniform(kSeed);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(api().uniform(), fresh()) << i;
+}
+
+TEST_F(ReplacementLibraryTest, TheTakeoverOpensTheProjectModuleUnlessItIsOpenAlready) {
+    vm().hooks.lookupFile = [](const std::string& key) -> std::optional<std::string> {
+        if (key == "module/Animation") return std::string("module/anim.hbc");
+        if (key == "module/KovaLib.hbc") return std::string("KovaLib.hbc.hbc");
+        return std::nullopt;
+    };
+    files["module/anim"] = "#hbc 1\nmacro 흔들기\n  set 판 = \"프로젝트\"\nend\n";
+    files["KovaLib.hbc"] = readGameModule();
+
+    // Not open yet: the takeover opens it.
+    takeOver();
+    runBody("  call 흔들기()\n");
+    EXPECT_EQ(var("판"), vm::Value("프로젝트"));
+}
+
+TEST_F(ReplacementLibraryTest, AProjectModuleOpenedBeforeTheTakeoverIsNotOpenedAgain) {
+    vm().hooks.lookupFile = [](const std::string& key) -> std::optional<std::string> {
+        if (key == "module/Animation") return std::string("module/anim.hbc");
+        if (key == "module/KovaLib.hbc") return std::string("KovaLib.hbc.hbc");
+        return std::nullopt;
+    };
+    files["module/anim"] = "#hbc 1\nmacro 흔들기\n  set 판 = \"프로젝트\"\nend\n";
+    vm().OpenHBX("Animation");
+    module("mine.hbx", "macro 흔들기\n  set 판 = \"게임\"\nend\n");
+    vm().OpenHBX("mine.hbx");
+    takeOver();
+    runBody("  call 흔들기()\n");
+    EXPECT_EQ(var("판"), vm::Value("게임")) << "the project module was not registered again over the game's macro";
 }
 
 TEST_F(ReplacementLibraryTest, TheEngineLibrarysModuleStateIsNotCarriedOver) {
