@@ -5,9 +5,15 @@
 //
 // Saves: waitingThreads() gives the indices to store with a slot; once a load has restored those
 // threads, resumeRestoredWaits() resumes each with the result 0. Nothing is sent again, and the
-// answer to the old request is dropped.
+// answer to the old request is dropped. savedWaits, checkSavedWaits and attachSavedWaits are the
+// same as a holder of the slot's waits: the stored form is the list of the waiting threads'
+// positions in the slot's threads.
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "vm/Thread.h"
 #include "vm/Value.h"
@@ -30,5 +36,15 @@ bool answerThread(vm::Machine& vm, vm::ThreadRef ref, const std::optional<vm::Va
 std::vector<int> waitingThreads(const CommandContext& ctx);
 // After a load: each restored thread at those indices resumes with the result 0.
 void resumeRestoredWaits(vm::Machine& vm, const std::vector<int>& restoredIndices);
+
+// The positions (1-based, in the slot's threads) of the waiting threads; null when none waits.
+// `positions` maps a thread index (1-based) to its position, -1 for a thread not saved.
+nlohmann::json savedWaits(const CommandContext& ctx, const std::vector<int>& positions);
+// Why a stored form cannot be attached (null and lists of positive whole numbers can).
+std::optional<std::string> checkSavedWaits(const nlohmann::json& stored);
+// After the load has made its threads: the threads restored at the stored positions resume with
+// the result 0 at the next tick, from a one-shot with a system id (never saved itself).
+void attachSavedWaits(CommandContext& ctx, const nlohmann::json& stored, const std::function<int(int position)>& restored);
+inline constexpr const char* kSavedWaitsTimer = "KOVA_OutsideWaitsResume";
 
 }  // namespace commands

@@ -193,4 +193,32 @@ TEST_F(WebRequestTest, AfterALoadTheOldAnswerResumesNoThreadAndTheRestoredWaitRe
     EXPECT_EQ(server.requests().size(), 1u) << "nothing is sent again";
 }
 
+TEST_F(WebRequestTest, TheSavedFormOfTheWaitsNamesSlotPositionsAndResumesTheRestoredThreadsAfterTheLoad) {
+    module("wait.hbx",
+           "macro 잠깐\n  call 대기(시간=100)\nend\n"
+           "macro 요청\n  set 응답 = 인터넷연결(주소=" + quoted("/hang") + ", 타입=\"GET\", 인자수=0)\n  set 끝 = 1\nend\n");
+    vm().OpenHBX("wait.hbx");
+    vm().call("잠깐");
+    vm().call("요청");
+    framesFor(0.2);
+    auto [state, positions] = vm::getState(vm());
+    const nlohmann::json stored = commands::savedWaits(library().context(), positions);
+    EXPECT_EQ(stored, nlohmann::json::array({positions.at(1)})) << "only the thread waiting for the reply";
+    EXPECT_EQ(commands::checkSavedWaits(stored), std::nullopt);
+    EXPECT_EQ(commands::checkSavedWaits(nlohmann::json()), std::nullopt);
+    for (const char* bad : {R"("1")", R"([0])", R"([1.5])", R"({"a":1})", R"([null])"})
+        EXPECT_NE(commands::checkSavedWaits(nlohmann::json::parse(bad)), std::nullopt) << bad;
+
+    auto restored = vm::setState(vm(), state, positions.at(1));
+    ASSERT_TRUE(restored.ok()) << restored.error;
+    commands::attachSavedWaits(library().context(), stored, [&](int) { return restored.a; });
+    EXPECT_TRUE(var("끝").isNil()) << "not inside the load";
+    frames(1);
+    EXPECT_EQ(num("끝"), 1);
+    EXPECT_EQ(var("응답"), vm::Value(0.0));
+    server.release();
+    framesFor(0.3);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
 }  // namespace
