@@ -42,6 +42,7 @@ struct LibraryContext {
     std::string writable;               // the writable folder, ending with "/"
     // A modal message box over the window (printed when headless).
     std::function<void(const std::string& text, const std::string& title)> messageBox = {};
+    bool headless = false;              // the browser prints the address instead of opening it
 };
 
 class CommandLibrary {

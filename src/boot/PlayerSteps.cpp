@@ -93,6 +93,7 @@ void Player::loadCommandLibrary() {
                                                                           *persistent_, globals, options_.seed,
                                                                           [this] { return now_; }, writable_,
                                                                           std::move(messageBox)});
+    libraryContext_->headless = options_.headless;
     }
     if (!libraryLoaded_) {
         library_->load(*libraryContext_);

@@ -53,6 +53,12 @@ void registerDialogConfigCommands(vm::HandlerRegistry& handlers, CommandContext&
 void registerReadingCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "저장변수적용", "전체화면전환", "게임종료".
 void registerSettingsCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "로그", "브라우저", "광고", "벙글광고초기화", "벙글광고표기", "로컬푸시", "확장파일검사", "확장파일다운로드",
+// "확장파일마운트", "진동"; the device side's two answers (DeviceBridge::setAnswers); the kinds
+// adEndCall and deviceWaitResume.
+void registerDeviceCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "인터넷연결".
+void registerWebCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 
 // Every family, in the order of the command table.
 void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx);
