@@ -125,7 +125,8 @@ vm::TriggerAction triggerMacro(CommandContext& ctx, const std::string& variable,
 // resumeKeyHooks
 kova::ExitFunction resumeKeyHooks(CommandContext& ctx) {
     return [&ctx](kova::Node& node) {
-        if (const auto& scene = ctx.api.scene()) scene->playAllKeyboard(vm::Value(node.formerId.value_or(node.id)));
+        const auto& scene = ctx.api.scene();
+        if (scene) scene->playAllKeyboard(vm::Value(node.formerId.value_or(node.id)));
     };
 }
 

@@ -46,7 +46,8 @@ kova::TouchCallback swallow() {
 // resumeGestures
 kova::ExitFunction resumeGestures(CommandContext& ctx) {
     return [&ctx](kova::Node& node) {
-        if (const auto& scene = ctx.api.scene()) scene->releaseAllTouchGesture(vm::Value(node.formerId.value_or(node.id)));
+        const auto& scene = ctx.api.scene();
+        if (scene) scene->releaseAllTouchGesture(vm::Value(node.formerId.value_or(node.id)));
     };
 }
 
