@@ -5,9 +5,11 @@
 // Hooks are called in registration order. A hook may register and remove hooks of its own table
 // while an event is delivered: a removed hook gets nothing more, and a hook registered during the
 // delivery (new, or replacing one under the same id) first gets the next event. A paused hook
-// (`stop` holds the tag of whoever paused it last) is not called. Pausers stack: playing a tag
-// lets go of that pauser only, so a hook stays paused while an earlier pauser still holds it
-// (`stop` then names that one); a nil pause clears every pauser.
+// (`stop` holds the tag of whoever paused it) is not called; pausing overwrites an earlier tag,
+// playing clears only the hooks that carry its tag. Gesture hooks can also be held: holds stack
+// (the newest tag in `stop`, the earlier ones beside it) and a hook plays when its last hold is
+// released.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,7 +45,6 @@ struct KeyHook {
     Function func;
     vm::Value arg;
     std::optional<vm::Value> stop;
-    std::vector<vm::Value> heldBy;  // earlier pausers still holding it, oldest first
     std::uint64_t since = 0;  // the delivery during which it was registered
     // Its HandlerDescriptor kind and macro (HandlerKinds.h); an empty kind: a save cannot keep it.
     std::string kind;
@@ -55,7 +56,9 @@ struct GestureHook {
     using Function = std::function<void(int touches, const std::string& name)>;
     Function func;
     std::optional<vm::Value> stop;
-    std::vector<vm::Value> heldBy;  // as for key hooks
+    // The tags of the holds taken before the one in `stop` and not yet released, oldest first; a
+    // save keeps them beside `stop`.
+    std::vector<vm::Value> earlierStops;
     std::uint64_t since = 0;
     std::string kind;  // as for key hooks
     std::optional<std::string> macro;
@@ -64,33 +67,60 @@ struct GestureHook {
 template <class Hook>
 class HookTable {
 public:
+    static constexpr bool kHolds = requires(Hook h) { h.earlierStops; };
+
     // Replaces a hook under the same id; a stop value registers it paused (a nil value does not).
     void regist(const std::string& id, Hook hook) {
         if (hook.stop && hook.stop->isNil()) hook.stop.reset();
+        if constexpr (kHolds) {
+            std::erase_if(hook.earlierStops, [](const vm::Value& t) { return t.isNil(); });
+            if (!hook.stop && !hook.earlierStops.empty()) {
+                hook.stop = std::move(hook.earlierStops.back());
+                hook.earlierStops.pop_back();
+            }
+        }
         hook.since = serial_;
         hooks_.set(id, std::make_shared<Hook>(std::move(hook)));
     }
     void unregist(std::string_view id) { hooks_.erase(id); }
+    // Overwrites every tag (earlier holds included); a nil tag plays every hook.
     void pauseAll(const vm::Value& tag) {
         hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
-            if (tag.isNil()) {
-                h->stop.reset();
-                h->heldBy.clear();
-                return;
-            }
-            std::erase(h->heldBy, tag);
-            if (h->stop && *h->stop != tag) h->heldBy.push_back(*h->stop);
+            if (tag.isNil()) h->stop.reset();
+            else h->stop = tag;
+            if constexpr (kHolds) h->earlierStops.clear();
+        });
+    }
+    // Plays every hook whose `stop` is the tag, whatever held it before.
+    void playAll(const vm::Value& tag) {
+        hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
+            if (!h->stop || *h->stop != tag) return;
+            h->stop.reset();
+            if constexpr (kHolds) h->earlierStops.clear();
+        });
+    }
+    // A hold on every hook by the tag, on top of those it has; a nil tag takes no hold.
+    void holdAll(const vm::Value& tag) requires kHolds {
+        if (tag.isNil()) return;
+        hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
+            if (h->stop) h->earlierStops.push_back(std::move(*h->stop));
             h->stop = tag;
         });
     }
-    void playAll(const vm::Value& tag) {
+    // Releases the newest hold of the tag on every hook; a hook without holds plays.
+    void releaseAll(const vm::Value& tag) requires kHolds {
         hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
-            std::erase(h->heldBy, tag);
-            if (!h->stop || *h->stop != tag) return;
-            h->stop.reset();
-            if (h->heldBy.empty()) return;
-            h->stop = std::move(h->heldBy.back());
-            h->heldBy.pop_back();
+            if (!h->stop) return;
+            if (*h->stop == tag) {
+                h->stop.reset();
+                if (h->earlierStops.empty()) return;
+                h->stop = std::move(h->earlierStops.back());
+                h->earlierStops.pop_back();
+                return;
+            }
+            auto& earlier = h->earlierStops;
+            auto it = std::find(earlier.rbegin(), earlier.rend(), tag);
+            if (it != earlier.rend()) earlier.erase(std::next(it).base());
         });
     }
     std::shared_ptr<Hook> find(std::string_view id) const { return hooks_.find(id); }

@@ -146,27 +146,49 @@ TEST_F(Gesture, PausedGestureHooksHearNothingUntilTheirTagIsPlayed) {
     EXPECT_EQ(gestures_.size(), 2u);
 }
 
-// The exit prompt over the open drawer: the prompt's blocker leaving must not free the hooks that
-// the drawer's blocker still holds.
-TEST_F(Gesture, AHookStaysPausedWhileAnEarlierPauserStillHoldsIt) {
+TEST_F(Gesture, HeldHooksPlayOnlyWhenEveryTagThatHeldThemIsReleased) {
     struct Step {
-        const char* op;  // "pause" or "play"
+        const char* op;  // "hold", "release", "pause" or "play"
         const char* tag;
         bool heard;
     };
     const Step steps[] = {
-        {"pause", "drawer", false}, {"pause", "prompt", false}, {"play", "prompt", false},
-        {"play", "drawer", true},   {"pause", "drawer", false}, {"pause", "prompt", false},
-        {"play", "drawer", false},  {"play", "prompt", true},   {"pause", "a", false},
-        {"pause", "a", false},      {"play", "a", true},
+        {"hold", "A", false},    {"hold", "B", false},    {"release", "B", false},
+        {"release", "A", true},  {"release", "A", true},  // no hold of A is left to take
+        {"hold", "A", false},    {"hold", "B", false},    {"release", "A", false},
+        {"release", "B", true},  {"hold", "A", false},    {"hold", "A", false},
+        {"release", "A", false},  // two holds under one tag (a blocker leaving while its successor stands)
+        {"release", "A", true},  {"hold", "A", false},    {"hold", "B", false},
+        {"play", "B", true},  // the plain operations still overwrite and clear
+        {"hold", "A", false},    {"pause", "C", false},   {"release", "C", true},
     };
     for (const Step& s : steps) {
-        if (std::string(s.op) == "pause") scene_->pauseAllTouchGesture(s.tag);
+        const std::string op = s.op;
+        if (op == "hold") scene_->holdAllTouchGesture(s.tag);
+        else if (op == "release") scene_->releaseAllTouchGesture(s.tag);
+        else if (op == "pause") scene_->pauseAllTouchGesture(s.tag);
         else scene_->playAllTouchGesture(s.tag);
         gestures_.clear();
         swipe(100, 100, 0, 50);
-        EXPECT_EQ(gestures_.size(), s.heard ? 1u : 0u) << s.op << " " << s.tag;
+        EXPECT_EQ(gestures_.size(), s.heard ? 1u : 0u) << op << " " << s.tag;
     }
+}
+
+TEST_F(Gesture, AHookRegisteredWithEarlierHoldsKeepsThem) {
+    kova::GestureHook hook;
+    hook.func = [this](int, const std::string& name) { gestures_.push_back(name); };
+    hook.earlierStops = {vm::Value("A"), vm::Value("B")};  // a record with the holds but no newest tag
+    scene_->touchGestures.regist("saved", std::move(hook));
+    scene_->touchGestures.unregist("log");
+    auto saved = scene_->touchGestures.find("saved");
+    EXPECT_EQ(saved->stop, vm::Value("B"));
+    EXPECT_EQ(saved->earlierStops, std::vector<vm::Value>{vm::Value("A")});
+    scene_->releaseAllTouchGesture("B");
+    swipe(100, 100, 0, 50);
+    EXPECT_TRUE(gestures_.empty());
+    scene_->releaseAllTouchGesture("A");
+    swipe(100, 100, 0, 50);
+    EXPECT_EQ(gestures_, std::vector<std::string>{"위쪽"});
 }
 
 TEST_F(Gesture, AFingerHeldStillPastOneSecondOfWallTimeIsALongTouch) {
