@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/StringMap.h"
+#include "commands/SlotWaits.h"
 #include "vm/Thread.h"
 
 #if defined(__APPLE__)
@@ -74,6 +75,18 @@ struct CommandContext {
     kova::SoundRegistry* sounds = nullptr;
     // Seconds of game time since the start; empty: the Api's wall clock.
     std::function<double()> gameTime;
+
+    // Save slots.
+    SlotWaits waits;               // the holders of threads outside the machine
+    std::string contentVersion;    // a digest of the packaged modules; slots of another build are refused
+    // A modal message (printed when headless); empty: the message is printed on the console.
+    std::function<void(const std::string& text, const std::string& title)> messageBox;
+    // Runs the game's main scene again after a load failed past its teardown; empty: printed only.
+    std::function<void()> runMainScene;
+    // The library's initialisation (CommandLibrary::init), which a load runs after its clear.
+    std::function<void()> initLibrary;
+    // Test-only: the slot writer stops after this many files, as a crash would.
+    std::optional<int> slotWriteStopAfter;
 };
 
 }  // namespace commands

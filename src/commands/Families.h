@@ -21,6 +21,8 @@ void registerFlowCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 void registerHookCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "수변환", "현재환경", "엑셀", "소수점버림", "반올림", "타입체크", "문자열일부", "변수", "제이슨파싱", "랜덤", "시간정보".
 void registerValueCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "저장", "저장체크", "저장삭제", "스크린샷", "불러오기".
+void registerSaveCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "저장변수적용", "전체화면전환", "게임종료".
 void registerSettingsCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 

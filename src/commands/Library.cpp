@@ -69,6 +69,10 @@ CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api, Services service
     ctx_.backlog = services_.backlog;
     ctx_.sounds = services_.sounds;
     ctx_.gameTime = services_.gameTime;
+    ctx_.contentVersion = services_.contentVersion;
+    ctx_.messageBox = services_.messageBox;
+    ctx_.runMainScene = services_.runMainScene;
+    ctx_.initLibrary = [this] { init(); };
 }
 
 CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api) : CommandLibrary(vm, api, Services{}) {}
@@ -98,6 +102,7 @@ void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx)
     registerFlowCommands(handlers, ctx);
     registerHookCommands(handlers, ctx);
     registerValueCommands(handlers, ctx);
+    registerSaveCommands(handlers, ctx);
     registerSettingsCommands(handlers, ctx);
 }
 

@@ -52,6 +52,10 @@ public:
         kova::Backlog* backlog = nullptr;
         kova::SoundRegistry* sounds = nullptr;
         std::function<double()> gameTime;
+        // Save slots: the content version, the message box and the main scene (CommandContext).
+        std::string contentVersion;
+        std::function<void(const std::string& text, const std::string& title)> messageBox;
+        std::function<void()> runMainScene;
     };
 
     CommandLibrary(vm::Machine& vm, kova::Api& api, Services services);
