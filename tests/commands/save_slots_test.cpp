@@ -105,6 +105,14 @@ TEST_F(SaveLoad, ALoadedGameGoesOnWhereItStoodWaitsIncluded) {
     EXPECT_EQ(num("단계"), 2);
 }
 
+TEST_F(SaveLoad, TheLoadsOwnTimersAreNeverSaved) {
+    saveStory();
+    runBody("  call 불러오기(번호=1)\n");
+    ASSERT_NE(api().FindTimer("KOVA_Load_Clear"), nullptr);
+    runBody("  call 저장(번호=2)\n");
+    for (const json& t : readJson(slotPath("2", "p"))["timer"]) EXPECT_FALSE(t["id"].get<std::string>().starts_with("KOVA")) << t;
+}
+
 TEST_F(SaveLoad, AReferenceTakenBeforeTheLoadResumesNoRestoredThread) {
     saveStory();
     const vm::ThreadRef story = dialog().callstack.ref;
@@ -158,13 +166,18 @@ TEST_F(SaveLoad, AWriterStoppedAfterAnyFileLeavesTheOldSlotWhole) {
 TEST_F(SaveLoad, AFailedWriteIsPrintedAndLeavesTheOldSlot) {
     saveStory();
     const std::string oldInfo = readText(slotPath("1", "info"));
-    std::filesystem::permissions(writable_.path() + "/save", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string oldP = readText(slotPath("1", "p"));
+    vm().assign("단계", 5.0);
     printed.clear();
-    run("saver.hbx");
-    std::filesystem::permissions(writable_.path() + "/save", std::filesystem::perms::owner_all);
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+    {
+        // Every file but the small ones fails part-way.
+        testing_support::FileSizeLimit limit(64);
+        run("saver.hbx");
+    }
     EXPECT_TRUE(printedLine("저장 1: "));
     EXPECT_EQ(readText(slotPath("1", "info")), oldInfo);
+    EXPECT_EQ(readText(slotPath("1", "p")), oldP);
+    EXPECT_EQ(leftovers(), 0) << "a failed write removes its hidden folder";
 }
 
 TEST_F(SaveLoad, ARestoreThatFailsAfterTheTeardownRunsTheMainSceneAgain) {
