@@ -40,6 +40,11 @@ struct LibraryContext {
     std::optional<std::uint64_t> seed;  // --seed: random numbers repeat
     std::function<double()> gameTime;   // seconds since the start
     std::string writable;               // the writable folder, ending with "/"
+    // Save slots: the packaged modules' digest, a message box (printed when headless) and the
+    // main scene run again after a load that failed past its teardown.
+    std::string contentVersion = {};
+    std::function<void(const std::string& text, const std::string& title)> messageBox = {};
+    std::function<void()> runMainScene = {};
 };
 
 class CommandLibrary {

@@ -31,6 +31,9 @@ public:
         services.gameTime = context.gameTime;
         services.backlog = &context.backlog;
         services.sounds = &context.sounds;
+        services.contentVersion = context.contentVersion;
+        services.messageBox = context.messageBox;
+        services.runMainScene = context.runMainScene;
         if (kova::Dialog* dialog = context.textWindow.dialog()) {
             services.dialog = dialog;
             services.SetConfig = [dialog, &vm = context.machine](const std::string& id, const nlohmann::json& record) {
