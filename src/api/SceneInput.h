@@ -125,6 +125,8 @@ public:
     }
     std::shared_ptr<Hook> find(std::string_view id) const { return hooks_.find(id); }
     std::size_t size() const { return hooks_.size(); }
+    // The ids in registration order (saves walk them).
+    std::vector<std::string> ids() const { return hooks_.ids(); }
 
     // Calls call(hook) for every hook without a stop tag that was there when the delivery began.
     template <class F>

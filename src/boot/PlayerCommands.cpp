@@ -40,6 +40,8 @@ public:
         services.messageBox = context.messageBox;
         services.backlog = &context.backlog;
         services.sounds = &context.sounds;
+        services.contentVersion = context.contentVersion;
+        services.runMainScene = context.runMainScene;
         if (kova::Dialog* dialog = context.textWindow.dialog()) {
             services.dialog = dialog;
             services.SetConfig = [dialog, &vm = context.machine](const std::string& id, const nlohmann::json& record) {

@@ -10,7 +10,9 @@
 #include "api/SoundRegistry.h"
 #include "api/UniformRandom.h"
 #include "base/Log.h"
+#include "boot/ContentVersion.h"
 #include "boot/Player.h"
+#include "boot/ProjectInfo.h"
 #include "boot/RemoteScreen.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/platform/MessageBox.h"
@@ -93,7 +95,9 @@ void Player::loadCommandLibrary() {
                                                                           *persistent_, globals, options_.seed,
                                                                           [this] { return now_; }, writable_,
                                                                           std::move(messageBox)});
-    libraryContext_->headless = options_.headless;
+        libraryContext_->headless = options_.headless;
+        libraryContext_->contentVersion = contentVersion(root_ + package::kSourceFolder, package::kModuleExtension);
+        libraryContext_->runMainScene = [this] { RunScene(titleScene(), std::nullopt); };
     }
     if (!libraryLoaded_) {
         library_->load(*libraryContext_);

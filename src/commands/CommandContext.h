@@ -14,6 +14,7 @@
 #include "commands/InterfaceLayers.h"
 #include "commands/TextSplitter.h"
 #include "commands/WebRequests.h"
+#include "commands/SlotWaits.h"
 #include "vm/Thread.h"
 
 #if defined(__APPLE__)
@@ -111,6 +112,16 @@ struct CommandContext {
     WebLimits webLimits;
     std::unique_ptr<WebRequests> web;
     ~CommandContext();
+
+    // Save slots.
+    SlotWaits waits;               // the holders of threads outside the machine
+    std::string contentVersion;    // a digest of the packaged modules; slots of another build are refused
+    // Runs the game's main scene again after a load failed past its teardown; empty: printed only.
+    std::function<void()> runMainScene;
+    // The library's initialisation (CommandLibrary::init), which a load runs after its clear.
+    std::function<void()> initLibrary;
+    // Test-only: the slot writer stops after this many files, as a crash would.
+    std::optional<int> slotWriteStopAfter;
 };
 
 }  // namespace commands

@@ -51,6 +51,8 @@ void registerDialogConfigCommands(vm::HandlerRegistry& handlers, CommandContext&
 // "대사넘김", "빨리감기", "빨리감기시작", "빨리감기중단", "자동읽기시작", "자동읽기중단", "대사창끄기",
 // "대사창켜기", "백로그", "백로그설정", "백로그숨김", "백로그초기화".
 void registerReadingCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "저장", "저장체크", "저장삭제", "스크린샷", "불러오기".
+void registerSaveCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "저장변수적용", "전체화면전환", "게임종료".
 void registerSettingsCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "로그", "브라우저", "광고", "벙글광고초기화", "벙글광고표기", "로컬푸시", "확장파일검사", "확장파일다운로드",

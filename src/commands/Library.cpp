@@ -68,6 +68,7 @@ CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api, Services service
     if (!services_.device) services_.device = makeDesktopDeviceBridge();
     if (!services_.browser) services_.browser = engine::makeBrowser(true);
     applyServices(ctx_, services_);
+    ctx_.initLibrary = [this] { init(); };
 }
 
 void CommandLibrary::applyServices(CommandContext& ctx, const Services& services) {
@@ -85,6 +86,8 @@ void CommandLibrary::applyServices(CommandContext& ctx, const Services& services
     ctx.imageCommand = services.imageCommand;
     ctx.title = services.title;
     ctx.messageBox = services.messageBox;
+    ctx.contentVersion = services.contentVersion;
+    ctx.runMainScene = services.runMainScene;
 }
 
 CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api) : CommandLibrary(vm, api, Services{}) {}
@@ -131,6 +134,7 @@ void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx)
     registerDialogueCommands(handlers, ctx);
     registerDialogConfigCommands(handlers, ctx);
     registerReadingCommands(handlers, ctx);
+    registerSaveCommands(handlers, ctx);
     registerSettingsCommands(handlers, ctx);
 }
 

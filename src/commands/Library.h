@@ -70,6 +70,9 @@ public:
         // A replacement library's interface-layer z orders, and the command the image handler reads.
         InterfaceLayers interfaceLayers;
         std::string imageCommand = "이미지";
+        // Save slots: the content version and the main scene (CommandContext).
+        std::string contentVersion;
+        std::function<void()> runMainScene;
     };
 
     CommandLibrary(vm::Machine& vm, kova::Api& api, Services services);
