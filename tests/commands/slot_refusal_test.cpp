@@ -158,7 +158,9 @@ TEST_F(SlotRefusal, CheckSaveReadsTheInfoOfALoadableSlot) {
         runBody(std::string("  set 결과 = 저장체크(번호=\"") + c.number + "\")\n");
         EXPECT_EQ(num("결과"), c.result) << c.number;
         EXPECT_EQ(num("저장체크.결과"), c.result) << c.number;
-        if (c.result == 0) EXPECT_EQ(var("저장체크.제목"), vm::Value("earlier")) << c.number;
+        if (c.result == 0) {
+            EXPECT_EQ(var("저장체크.제목"), vm::Value("earlier")) << c.number;
+        }
     }
     runBody("  set 결과 = 저장체크(번호=2)\n");
     EXPECT_EQ(var("저장체크.제목"), vm::Value(0.0)) << "a title of the number 0 stays the number 0";
