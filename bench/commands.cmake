@@ -5,6 +5,7 @@ if(TARGET kova_commands)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/commands_calls.cpp ${CMAKE_CURRENT_LIST_DIR}/commands_timers.cpp
             ${CMAKE_CURRENT_LIST_DIR}/commands_images.cpp
             ${CMAKE_CURRENT_LIST_DIR}/commands_filters.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/commands_web.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api_keyframes_allocations.cpp
     LIBS kova_commands)
   target_compile_definitions(bench_commands PRIVATE KOVA_LIBDEF_MODULE="${KOVA_LIBDEF_MODULE}"

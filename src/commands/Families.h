@@ -41,8 +41,26 @@ void registerFlowCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 void registerHookCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "수변환", "현재환경", "엑셀", "소수점버림", "반올림", "타입체크", "문자열일부", "변수", "제이슨파싱", "랜덤", "시간정보".
 void registerValueCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "효과음", "효과음끄기", "배경음", "배경음끄기", "배경음볼륨"; the kinds soundFadeIn, soundFadeOut,
+// musicFadeIn, musicFadeOut.
+void registerSoundCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "독백", "대화", "대사지우기", "클릭대기"; the kind resumeThread.
+void registerDialogueCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "대사창수정".
+void registerDialogConfigCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "대사넘김", "빨리감기", "빨리감기시작", "빨리감기중단", "자동읽기시작", "자동읽기중단", "대사창끄기",
+// "대사창켜기", "백로그", "백로그설정", "백로그숨김", "백로그초기화".
+void registerReadingCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "저장", "저장체크", "저장삭제", "스크린샷", "불러오기".
+void registerSaveCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 // "저장변수적용", "전체화면전환", "게임종료".
 void registerSettingsCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "로그", "브라우저", "광고", "벙글광고초기화", "벙글광고표기", "로컬푸시", "확장파일검사", "확장파일다운로드",
+// "확장파일마운트", "진동"; the device side's two answers (DeviceBridge::setAnswers); the kinds
+// adEndCall and deviceWaitResume.
+void registerDeviceCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
+// "인터넷연결".
+void registerWebCommands(vm::HandlerRegistry& handlers, CommandContext& ctx);
 
 // Every family, in the order of the command table.
 void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx);

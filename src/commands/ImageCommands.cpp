@@ -137,7 +137,7 @@ void cleanUpMemory(CommandContext& ctx) {
 }  // namespace
 
 void registerImageCommands(vm::HandlerRegistry& handlers, CommandContext& ctx) {
-    handlers.set("HBX_IMAGE", [&ctx](vm::Machine& m) { image(ctx, Args(m, "이미지")); });
+    handlers.set("HBX_IMAGE", [&ctx](vm::Machine& m) { image(ctx, Args(m, ctx.imageCommand)); });
     handlers.set("HBX_IMAGE_LOAD", [&ctx](vm::Machine& m) { loadImage(ctx, Args(m, "이미지로딩")); });
     handlers.set("HBX_CLEANUP_MEMORY", [&ctx](vm::Machine&) { cleanUpMemory(ctx); });
 

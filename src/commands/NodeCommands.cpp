@@ -3,8 +3,11 @@
 // a node's position or rotation.
 //
 // A node leaving through an effect is registered under a generated id at once, so its old id is
-// free for a new node, and a one-shot timer of the effect's length (the stored kind
-// deleteAfterEffect, user data {"id"}) detaches whatever is under that generated id when it fires.
+// free for a new node; it keeps the old id in `formerId` (a blocker's exit releases its hooks under
+// it). A one-shot timer of the effect's length (the stored kind deleteAfterEffect, user data
+// {"id", "timer"}) detaches the node under that generated id when it fires, only if that node
+// carries the timer's token in `removalTimer`: an id handed out again after the node went early
+// belongs to another node.
 #include <memory>
 #include <string>
 
@@ -45,12 +48,16 @@ void node(CommandContext& ctx, const Args& a) {
     n->setRotate(rotation);
 }
 
-// deleteAfterEffect
+// deleteAfterEffect. User data without a token (an older record) removes whatever holds the id.
 kova::Timer::Function deleteAfterEffect(CommandContext& ctx) {
     return [&ctx](kova::Timer& timer, double) {
         const auto id = userDataText(timer.userdata, "id");
         if (!id) return;
-        if (auto leaving = ctx.api.FindNode(*id)) ctx.api.DetachDisplay(leaving);
+        auto leaving = ctx.api.FindNode(*id);
+        if (!leaving) return;
+        const auto token = userDataText(timer.userdata, "timer");
+        if (token && leaving->removalTimer != token) return;
+        ctx.api.DetachDisplay(leaving);
     };
 }
 
@@ -77,10 +84,15 @@ void deleteNode(CommandContext& ctx, const Args& a) {
     if (!effect) return;
 
     const std::string leavingId = ctx.api.GetUUID();
+    if (!n->formerId) n->formerId = id;
     n->changeId(leavingId);
     (*effect)(*n, seconds);
-    auto timer = kova::Timer::create(ctx.api, std::nullopt, seconds, deleteAfterEffect(ctx), false, std::nullopt,
-                                     nlohmann::json{{"id", native::textToJson(leavingId)}});
+    // The timer's own id is its token: no other timer holds it while this one waits.
+    const std::string timerId = ctx.api.GetUUID();
+    n->removalTimer = timerId;
+    auto timer = kova::Timer::create(
+        ctx.api, timerId, seconds, deleteAfterEffect(ctx), false, std::nullopt,
+        nlohmann::json{{"id", native::textToJson(leavingId)}, {"timer", native::textToJson(timerId)}});
     timer->kind = kDeleteAfterEffect;
     timer->run();
     fadeDescendants(*n, *kova::fs_imageDeleteEffect().find("페이드"), seconds);

@@ -1,10 +1,12 @@
 // Touch targets: "터치영역" is an invisible rectangle that starts a new thread at a label when
 // tapped; "이전터치막기" puts up a full-screen blocker that takes every touch aimed at the targets
-// registered before it and pauses the gesture hooks until it leaves.
+// registered before it and holds the gesture hooks until it leaves. A hook held by several blockers
+// plays once all of them have left.
 //
 // The callbacks are the stored kinds areaLink (the label in the node's `connect`), swallow (the
 // blocker's tap, which does nothing) and resumeGestures (the blocker's exit event "touch_modal",
-// which plays the gesture hooks tagged with its id).
+// which releases the holds taken under its id, the id it had before "삭제" moved it when it leaves
+// through an effect).
 #include <memory>
 #include <string>
 
@@ -44,7 +46,8 @@ kova::TouchCallback swallow() {
 // resumeGestures
 kova::ExitFunction resumeGestures(CommandContext& ctx) {
     return [&ctx](kova::Node& node) {
-        if (const auto& scene = ctx.api.scene()) scene->playAllTouchGesture(vm::Value(node.id));
+        const auto& scene = ctx.api.scene();
+        if (scene) scene->releaseAllTouchGesture(vm::Value(node.formerId.value_or(node.id)));
     };
 }
 
@@ -81,9 +84,9 @@ void touchBlocker(CommandContext& ctx, const Args& a) {
     blocker->registOnExit(kTouchModalExit, resumeGestures(ctx), kResumeGestures);
     blocker->perfectPriority = true;
     ctx.api.touchManager().registNode(blocker);
-    // A blocker already under the id leaves first and releases its hooks; then all are tagged anew.
+    // A blocker already under the id leaves first and releases its holds; then every hook is held.
     ctx.api.AttachDisplay(blocker);
-    scene->pauseAllTouchGesture(vm::Value(id));
+    scene->holdAllTouchGesture(vm::Value(id));
 }
 
 }  // namespace

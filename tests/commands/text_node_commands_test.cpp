@@ -204,6 +204,38 @@ TEST_F(TextNodeCommands, DeletingWithAnExitEffectFreesTheIdAtOnceAndTakesTheNode
     EXPECT_EQ(timerOfKind("deleteAfterEffect"), nullptr);
 }
 
+TEST_F(TextNodeCommands, TheEndTimerOfANodeClearedEarlyLeavesTheNextHolderOfItsGeneratedId) {
+    runBody("  call 노드(아이디=\"a\")\n  call 삭제(아이디=\"a\", 효과=\"페이드\", 효과시간=0.5)\n");
+    const std::string generated = timerOfKind("deleteAfterEffect")->userdata["id"];
+    auto first = api().FindNode(generated);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->formerId, "a");
+    runBody("  call 화면초기화()\n");
+    EXPECT_TRUE(first->isExited.value_or(false));
+
+    // The id is free again and the next node to leave through an effect gets it.
+    runBody("  call 노드(아이디=\"b\")\n  call 삭제(아이디=\"b\", 효과=\"페이드\", 효과시간=1)\n");
+    auto second = api().FindNode(generated);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->formerId, "b");
+    frames(40);
+    EXPECT_EQ(api().FindNode(generated), second) << "the first timer fired and took another node";
+    EXPECT_FALSE(second->isExited.value_or(false));
+    frames(25);
+    EXPECT_EQ(api().FindNode(generated), nullptr);
+    EXPECT_TRUE(second->isExited.value_or(false));
+    EXPECT_EQ(timerOfKind("deleteAfterEffect"), nullptr);
+
+    // A node that never left gets the id as well, and keeps it.
+    runBody("  call 노드(아이디=\"c\")\n  call 삭제(아이디=\"c\", 효과=\"페이드\", 효과시간=0.5)\n  call 화면초기화()\n");
+    auto stays = kova::Node::create(api(), api().GetUUID());
+    ASSERT_EQ(stays->id, generated);
+    api().AttachDisplay(stays);
+    frames(40);
+    EXPECT_EQ(api().FindNode(generated), stays);
+    EXPECT_TRUE(printed.empty()) << printed.front();
+}
+
 TEST_F(TextNodeCommands, DeletingAtOnceOrWithANameThatIsNoExitEffect) {
     runBody("  call 노드(아이디=\"a\")\n  call 노드(아이디=\"b\")\n  call 노드(아이디=\"kid\", 부모=\"a\")\n");
     auto a = node("a");

@@ -23,7 +23,7 @@ protected:
                "  label 나\n  set 순서 = 순서 + \"나\"\n  return 0\n"
                "  label 다\n  set 순서 = 순서 + \"다\"\n  return 0\n"
                "end\n"
-               "macro 몸짓\n  set 몸짓수 = 몸짓수 + 1\nend\n");
+               "macro 몸짓\n  set 몸짓수 = 몸짓수 + 1\n  set 타입 = 터치제스처.터치타입\nend\n");
         vm().OpenHBX("taps.hbx");
         vm().assign("순서", "|");
     }
@@ -33,6 +33,14 @@ protected:
         in.dispatchTouches(engine::TouchPhase::Began, {{0, 100, 360}});
         in.dispatchTouches(engine::TouchPhase::Moved, {{0, 300, 360}});
         in.dispatchTouches(engine::TouchPhase::Ended, {{0, 300, 360}});
+        frames(2);
+    }
+    // Two fingers 200 pixels apart closing to 50.
+    void pinch() {
+        auto& in = api().input();
+        in.dispatchTouches(engine::TouchPhase::Began, {{0, 540, 360}, {1, 740, 360}});
+        in.dispatchTouches(engine::TouchPhase::Moved, {{0, 615, 360}, {1, 665, 360}});
+        in.dispatchTouches(engine::TouchPhase::Ended, {{0, 615, 360}, {1, 665, 360}});
         frames(2);
     }
     std::string order() const { return var("순서").toText(); }
@@ -102,6 +110,24 @@ TEST_F(TouchCommands, OverlappingAreasGoByPriorityThenTheLaterRegistration) {
     EXPECT_EQ(order(), "|가다나");
 }
 
+TEST_F(TouchCommands, OfTheDrawersOverlappingButtonsATapGoesToTheOneWhoseCentreIsNearer) {
+    // The exit and close buttons of the drawer, 58 pixels wide, overlapping by 29.
+    picture("btn58.png", kRed, 58, 58);
+    api().IMAGES.set("image/btn58.png", {58, 58});
+    runBody("  call 이미지(아이디=\"exit\", 파일명=\"btn58.png\", 위치=\"1169,645\", 북마크이동=\"가\")\n"
+            "  call 이미지(아이디=\"close\", 파일명=\"btn58.png\", 위치=\"1198,645\", 북마크이동=\"나\")\n");
+    struct Case {
+        double x;
+        const char* taken;
+    } cases[] = {{1145, "가"}, {1172, "가"}, {1183, "가"}, {1184, "나"}, {1195, "나"}, {1220, "나"}};
+    std::string expected = "|";
+    for (const Case& c : cases) {
+        tap(c.x, 640);
+        expected += c.taken;
+        EXPECT_EQ(order(), expected) << c.x;
+    }
+}
+
 TEST_F(TouchCommands, ABlockerSilencesEveryTargetMadeBeforeItUntilItLeaves) {
     picture("btn.png", kRed, 100, 100);
     api().IMAGES.set("image/btn.png", {100, 100});
@@ -126,7 +152,7 @@ TEST_F(TouchCommands, ABlockerSilencesEveryTargetMadeBeforeItUntilItLeaves) {
     EXPECT_EQ(order(), "|다가나다");
 }
 
-TEST_F(TouchCommands, BlockersPauseTheGestureHooksAndTheLastOneToTagThemReleasesThem) {
+TEST_F(TouchCommands, AGestureHookPlaysOnlyOnceEveryBlockerThatHeldItHasLeft) {
     runBody("  call 터치제스처(아이디=\"g\", 매크로명=\"몸짓\")\n");
     swipe();
     EXPECT_EQ(num("몸짓수"), 1);
@@ -136,17 +162,61 @@ TEST_F(TouchCommands, BlockersPauseTheGestureHooksAndTheLastOneToTagThemReleases
     runBody("  call 이전터치막기(아이디=\"B\")\n  call 터치제스처(아이디=\"later\", 매크로명=\"몸짓\")\n");
     swipe();
     EXPECT_EQ(num("몸짓수"), 2);  // a hook registered after the blockers is not paused
+    auto g = api().scene()->touchGestures.find("g");
+    EXPECT_EQ(g->stop, vm::Value("B"));
+    EXPECT_EQ(g->earlierStops, std::vector<vm::Value>{vm::Value("A")});
     runBody("  call 터치제스처해제(아이디=\"later\")\n  call 삭제(아이디=\"B\")\n");
     EXPECT_NE(node("A"), nullptr);
     swipe();
-    EXPECT_EQ(num("몸짓수"), 3);
-    runBody("  call 이전터치막기(아이디=\"A\")\n");  // replaces A: the old one releases, the new one pauses
+    EXPECT_EQ(num("몸짓수"), 2) << "A still stands";
+    EXPECT_EQ(g->stop, vm::Value("A"));
+    runBody("  call 이전터치막기(아이디=\"A\")\n");  // replaces A: the old one releases, the new one holds
+    swipe();
+    EXPECT_EQ(num("몸짓수"), 2);
+    EXPECT_TRUE(g->earlierStops.empty());
+    runBody("  call 삭제(아이디=\"A\")\n");
     swipe();
     EXPECT_EQ(num("몸짓수"), 3);
-    runBody("  call 삭제(아이디=\"A\")\n");
+
+    // An older blocker leaving first takes only its own hold away.
+    runBody("  call 이전터치막기(아이디=\"C\")\n  call 이전터치막기(아이디=\"D\")\n  call 삭제(아이디=\"C\")\n");
+    swipe();
+    EXPECT_EQ(num("몸짓수"), 3);
+    runBody("  call 삭제(아이디=\"D\")\n");
     swipe();
     EXPECT_EQ(num("몸짓수"), 4);
     EXPECT_TRUE(printed.empty()) << printed.front();
+}
+
+TEST_F(TouchCommands, ThePinchSaveWaitsForTheDrawerWhenAnExitPromptOverItIsAnsweredNo) {
+    runBody("  call 터치제스처(아이디=\"saveges\", 매크로명=\"몸짓\")\n"
+            "  call 이전터치막기(아이디=\"drawerblock\")\n"
+            "  call 이전터치막기(아이디=\"exitblock\")\n");
+    pinch();
+    runBody("  call 삭제(아이디=\"exitblock\", 효과=\"페이드\", 효과시간=0.1)\n");
+    frames(12);
+    EXPECT_EQ(node("exitblock"), nullptr);
+    pinch();
+    EXPECT_EQ(num("몸짓수"), 0) << "the drawer is still open";
+    runBody("  call 삭제(아이디=\"drawerblock\", 효과=\"페이드\", 효과시간=0.1)\n");
+    pinch();
+    EXPECT_EQ(num("몸짓수"), 0) << "the drawer's blocker is still fading out";
+    frames(12);
+    pinch();
+    EXPECT_EQ(num("몸짓수"), 1);
+    EXPECT_EQ(var("타입"), vm::Value("축소"));
+}
+
+TEST_F(TouchCommands, ABlockerLeavingThroughAnEffectReleasesTheHooksUnderItsOwnId) {
+    runBody("  call 터치제스처(아이디=\"g\", 매크로명=\"몸짓\")\n  call 이전터치막기(아이디=\"막\")\n");
+    runBody("  call 삭제(아이디=\"막\", 효과=\"줌인페이드\", 효과시간=0.5)\n");
+    auto leaving = api().FindNode(api().scene()->touchGestures.find("g")->stop->toText());
+    EXPECT_EQ(leaving, nullptr) << "the hook keeps the blocker's id as its tag";
+    swipe();
+    EXPECT_EQ(num("몸짓수"), 0);
+    frames(31);
+    swipe();
+    EXPECT_EQ(num("몸짓수"), 1);
 }
 
 TEST_F(TouchCommands, TheStoredKindsRebuildTheTapsAndTheRelease) {

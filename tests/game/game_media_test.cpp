@@ -3,6 +3,10 @@
 // game carries the screens, the called scenes and the filter programs where the player looks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "placeholders/MediaList.h"
+
 #include <nlohmann/json.hpp>
 
 #include <set>
@@ -22,20 +26,26 @@ struct Listed {
     std::string kind, size, length;
 };
 
+// The list as the placeholder maker reads it (quoted paths, defaults and repeats included).
 std::map<std::string, Listed> mediaList() {
     std::map<std::string, Listed> out;
     auto text = readText(gameDir() / "media.list");
     EXPECT_TRUE(text);
-    std::stringstream lines(text.value_or(""));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::stringstream words(line);
-        std::string path, kind, w;
-        words >> path >> kind;
-        Listed l{kind, "", ""};
-        while (words >> w && w[0] != '#') (w.back() == 's' ? l.length : l.size) = w;
-        out[path] = l;
+    auto parsed = placeholders::parseMediaList(text.value_or(""), "media.list");
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+        ADD_FAILURE() << *error;
+        return out;
+    }
+    for (const auto& e : std::get<std::vector<placeholders::MediaEntry>>(parsed)) {
+        Listed l{placeholders::kindName(e.kind), "", ""};
+        if (e.kind == placeholders::MediaKind::Image || e.kind == placeholders::MediaKind::Video)
+            l.size = std::to_string(e.width) + "x" + std::to_string(e.height);
+        if (e.kind != placeholders::MediaKind::Image) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%gs", e.seconds);
+            l.length = seconds;
+        }
+        out[e.path] = l;
     }
     return out;
 }
@@ -114,7 +124,7 @@ TEST(GameMedia, TheScreensPicturesHaveTheSizesTheyAreLaidOutFor) {
 
 #if defined(KOVA_PACK) && defined(KOVA_PLACEHOLDERS)
 // The real placeholder maker on the list's pictures, the real packer on the game folder.
-TEST(GamePackage, CarriesTheScreensTheCalledScenesAndTheFilterPrograms) {
+TEST(SlotScreenPackage, CarriesTheScreensTheCalledScenesAndTheFilterPrograms) {
     testing_support::TempFolder work;
     fs::path pictures = fs::path(work.path()) / "pictures.list";
     {
