@@ -40,6 +40,7 @@ bool endsWith(const std::string& s, const char* tail) {
 std::string mediaKey(const std::string& name) {
     if (endsWith(name, ".png") || endsWith(name, ".jpg")) return "image/" + name;
     if (endsWith(name, ".ogg") || endsWith(name, ".mp3")) return "sound/" + name;
+    if (endsWith(name, ".avi")) return name;
     return {};
 }
 

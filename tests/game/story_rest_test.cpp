@@ -31,6 +31,7 @@ protected:
     static void TearDownTestSuite() { delete module_; }
     static const vm::Instruction& at(int n) { return module_->body->code.at(static_cast<size_t>(n - 1)); }
     static size_t size() { return module_->body->code.size(); }
+    static const vm::LabelTable& labels() { return *module_->body->labels; }
 
     static std::string command(const vm::Instruction& ins) {
         if (ins.kind != vm::kCall || ins.pre.empty()) return "";
@@ -56,7 +57,7 @@ TEST_F(StoryRest, TheBodyHasItsInstructionsAndEndsByRunningTheTitle) {
     ASSERT_EQ(size(), 1771u);
     EXPECT_EQ(command(at(1771)), "스크립트");
     EXPECT_EQ(argument(at(1771), "파일명"), "메인.hbx");
-    EXPECT_TRUE(module_->body->labels->empty());
+    EXPECT_TRUE(labels().empty());
     // the flag that opens the gallery, set as the credits start
     EXPECT_EQ(at(1766).kind, vm::kStatement);
     EXPECT_EQ(at(1766).name, "$gameend");
