@@ -81,6 +81,15 @@ public:
         return out;
     }
 
+    // The ids in registration order.
+    std::vector<std::string> ids() const {
+        std::vector<std::string> out;
+        out.reserve(index_.size());
+        for (const auto& slot : slots_)
+            if (slot.second) out.push_back(slot.first);
+        return out;
+    }
+
 private:
     void compactIfIdle() {
         if (visiting_ > 0 || holes_ == 0 || holes_ * 2 < slots_.size()) return;

@@ -103,6 +103,9 @@ public:
     std::optional<double> callstack;     // thread index a waiting node resumes
     std::optional<std::string> shaderID;
     std::optional<bool> isRunnVibe;      // set while a tremble runs on the node
+    // A node leaving through an exit effect ("삭제"): the id it had before it was moved to a
+    // generated one, and the token of the one-shot that removes it.
+    std::optional<std::string> formerId, removalTimer;
 
     // Exit events.
     void registOnExit(std::string name, ExitFunction func, std::string kind = {});

@@ -111,6 +111,8 @@ nlohmann::json Node::serialize() const {
     putNumber(j, "callstack", callstack);
     putText(j, "shaderID", shaderID);
     putFlag(j, "isRunnVibe", isRunnVibe);
+    putText(j, "formerId", formerId);
+    putText(j, "removalTimer", removalTimer);
     return j;
 }
 
@@ -134,6 +136,8 @@ void Node::OverrideDefault(const nlohmann::json& r) {
     if (auto v = text(r, "onTouchAnim")) onTouchAnim = *v;
     else onTouchAnim.reset();
     callstack = number(r, "callstack");
+    formerId = text(r, "formerId");
+    removalTimer = text(r, "removalTimer");
 }
 
 Node::Ptr Node::gen(Api& api, const nlohmann::json& r) {

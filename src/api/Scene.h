@@ -41,6 +41,10 @@ public:
     void unregistTouchGesture(const std::string& id);
     void pauseAllTouchGesture(const vm::Value& tag);
     void playAllTouchGesture(const vm::Value& tag);
+    // Stacking pauses (GestureHookTable::holdAll, releaseAll): a hook held by several tags plays
+    // once each of them has released it.
+    void holdAllTouchGesture(const vm::Value& tag);
+    void releaseAllTouchGesture(const vm::Value& tag);
     // Every active key hook with (press, code, its argument, at).
     void callKeyHooks(int press, int code, std::optional<HookPoint> at = std::nullopt);
     // Every active gesture hook with (touches, name).

@@ -38,6 +38,8 @@ void Scene::registTouchGesture(const std::string& id, GestureHook::Function func
 void Scene::unregistTouchGesture(const std::string& id) { touchGestures.unregist(id); }
 void Scene::pauseAllTouchGesture(const vm::Value& tag) { touchGestures.pauseAll(tag); }
 void Scene::playAllTouchGesture(const vm::Value& tag) { touchGestures.playAll(tag); }
+void Scene::holdAllTouchGesture(const vm::Value& tag) { touchGestures.holdAll(tag); }
+void Scene::releaseAllTouchGesture(const vm::Value& tag) { touchGestures.releaseAll(tag); }
 
 void Scene::callKeyHooks(int press, int code, std::optional<HookPoint> at) {
     // A hook may make a new scene and drop this one.

@@ -6,13 +6,17 @@
 // while an event is delivered: a removed hook gets nothing more, and a hook registered during the
 // delivery (new, or replacing one under the same id) first gets the next event. A paused hook
 // (`stop` holds the tag of whoever paused it) is not called; pausing overwrites an earlier tag,
-// playing clears only the hooks that carry its tag.
+// playing clears only the hooks that carry its tag. Gesture hooks can also be held: holds stack
+// (the newest tag in `stop`, the earlier ones beside it) and a hook plays when its last hold is
+// released.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/IdMap.h"
 #include "engine/platform/InputDispatcher.h"
@@ -52,6 +56,9 @@ struct GestureHook {
     using Function = std::function<void(int touches, const std::string& name)>;
     Function func;
     std::optional<vm::Value> stop;
+    // The tags of the holds taken before the one in `stop` and not yet released, oldest first; a
+    // save keeps them beside `stop`.
+    std::vector<vm::Value> earlierStops;
     std::uint64_t since = 0;
     std::string kind;  // as for key hooks
     std::optional<std::string> macro;
@@ -60,26 +67,66 @@ struct GestureHook {
 template <class Hook>
 class HookTable {
 public:
+    static constexpr bool kHolds = requires(Hook h) { h.earlierStops; };
+
     // Replaces a hook under the same id; a stop value registers it paused (a nil value does not).
     void regist(const std::string& id, Hook hook) {
         if (hook.stop && hook.stop->isNil()) hook.stop.reset();
+        if constexpr (kHolds) {
+            std::erase_if(hook.earlierStops, [](const vm::Value& t) { return t.isNil(); });
+            if (!hook.stop && !hook.earlierStops.empty()) {
+                hook.stop = std::move(hook.earlierStops.back());
+                hook.earlierStops.pop_back();
+            }
+        }
         hook.since = serial_;
         hooks_.set(id, std::make_shared<Hook>(std::move(hook)));
     }
     void unregist(std::string_view id) { hooks_.erase(id); }
+    // Overwrites every tag (earlier holds included); a nil tag plays every hook.
     void pauseAll(const vm::Value& tag) {
         hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
             if (tag.isNil()) h->stop.reset();
             else h->stop = tag;
+            if constexpr (kHolds) h->earlierStops.clear();
         });
     }
+    // Plays every hook whose `stop` is the tag, whatever held it before.
     void playAll(const vm::Value& tag) {
         hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
-            if (h->stop && *h->stop == tag) h->stop.reset();
+            if (!h->stop || *h->stop != tag) return;
+            h->stop.reset();
+            if constexpr (kHolds) h->earlierStops.clear();
+        });
+    }
+    // A hold on every hook by the tag, on top of those it has; a nil tag takes no hold.
+    void holdAll(const vm::Value& tag) requires kHolds {
+        if (tag.isNil()) return;
+        hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
+            if (h->stop) h->earlierStops.push_back(std::move(*h->stop));
+            h->stop = tag;
+        });
+    }
+    // Releases the newest hold of the tag on every hook; a hook without holds plays.
+    void releaseAll(const vm::Value& tag) requires kHolds {
+        hooks_.forEach([&](const std::shared_ptr<Hook>& h) {
+            if (!h->stop) return;
+            if (*h->stop == tag) {
+                h->stop.reset();
+                if (h->earlierStops.empty()) return;
+                h->stop = std::move(h->earlierStops.back());
+                h->earlierStops.pop_back();
+                return;
+            }
+            auto& earlier = h->earlierStops;
+            auto it = std::find(earlier.rbegin(), earlier.rend(), tag);
+            if (it != earlier.rend()) earlier.erase(std::next(it).base());
         });
     }
     std::shared_ptr<Hook> find(std::string_view id) const { return hooks_.find(id); }
     std::size_t size() const { return hooks_.size(); }
+    // The ids in registration order (saves walk them).
+    std::vector<std::string> ids() const { return hooks_.ids(); }
 
     // Calls call(hook) for every hook without a stop tag that was there when the delivery began.
     template <class F>

@@ -159,6 +159,22 @@ void SoundRegistry::StopBGM() {
     BGM.reset();
 }
 
+std::optional<double> SoundRegistry::effectVolume(const std::string& id) {
+    auto record = Sounds.find(id);
+    engine::AudioEngine* audio = api_.audio();
+    if (!record || !audio) return std::nullopt;
+    if (auto v = audio->volume(record->audioId)) return *v;
+    return std::nullopt;
+}
+
+void SoundRegistry::setAudioVolume(int audioId, double volume) {
+    if (engine::AudioEngine* audio = api_.audio()) audio->setVolume(audioId, clampedVolume(volume));
+}
+
+void SoundRegistry::stopAudio(int audioId) {
+    if (engine::AudioEngine* audio = api_.audio()) audio->stop(audioId);
+}
+
 void SoundRegistry::ClearSound() {
     for (const auto& record : Sounds.values()) StopSound(vm::Value(record->id));
 }

@@ -60,6 +60,14 @@ public:
     // Stops every registered effect; the music plays on.
     void ClearSound();
 
+    // The volume the audio of the effect registered under the id plays at now (0 to 1); none when
+    // no effect is registered there or its audio is gone.
+    std::optional<double> effectVolume(const std::string& id);
+    // The audio of one play by its audio id alone, whatever the registry holds under any id (how a
+    // music fade-out reaches the music it took off the record).
+    void setAudioVolume(int audioId, double volume);
+    void stopAudio(int audioId);
+
     // The packaged file a logical sound name plays from: the manifest's, when it exists on disk,
     // else the archives' temporary copy of it (Api::copyFileFromZips).
     std::optional<std::string> soundPath(const std::string& file);

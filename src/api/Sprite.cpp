@@ -128,6 +128,11 @@ unsigned Sprite::getTextureName() const {
     return shown->texture()->id();
 }
 
+void Sprite::setAntiAlias(bool smooth) {
+    if (engine::Sprite* shown = sprite())
+        shown->setTextureFilter(smooth ? engine::TextureFilter::Linear : engine::TextureFilter::Nearest);
+}
+
 void Sprite::setFlippedY(bool flag) {
     if (engine::Sprite* shown = sprite()) shown->setFlippedY(flag);
 }

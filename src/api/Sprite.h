@@ -38,6 +38,9 @@ public:
     void setSprite(const std::string& image);
     // The engine name of the texture shown; 0 once the node has exited.
     unsigned getTextureName() const;
+    // Smooth (linear) or nearest-pixel filtering of the picture's texture, which every sprite that
+    // shows the same picture shares; a picture still loading takes it when it arrives.
+    void setAntiAlias(bool smooth);
     void setFlippedY(bool flag) override;
     nlohmann::json serialize() const override;
 

@@ -111,6 +111,30 @@ bool TouchManager::hits(const Node& node, engine::Vec2 location) {
     return 0 < p.x && p.x < w && 0 < p.y && p.y < h;
 }
 
+double TouchManager::centreDistanceSquare(const Node& node, engine::Vec2 location) {
+    const auto [w, h] = node.contentSize();
+    const engine::Vec2 c = node.node->convertToWorldSpace({static_cast<float>(w / 2), static_cast<float>(h / 2)});
+    const double dx = double(c.x) - location.x, dy = double(c.y) - location.y;
+    return dx * dx + dy * dy;
+}
+
+std::shared_ptr<Node> TouchManager::pressTarget(engine::Vec2 location) const {
+    std::size_t first = 0;
+    while (first < nodes.size() && !hits(*nodes[first], location)) ++first;
+    if (first == nodes.size()) return nullptr;
+    std::size_t best = first;
+    double nearest = centreDistanceSquare(*nodes[first], location);
+    for (std::size_t i = first; nodes.tiedWithNext(i); ++i) {
+        const Node& next = *nodes[i + 1];
+        if (!hits(next, location)) continue;
+        if (const double d = centreDistanceSquare(next, location); d < nearest) {
+            best = i + 1;
+            nearest = d;
+        }
+    }
+    return nodes[best];
+}
+
 Scene* TouchManager::currentScene() const { return api_.scene().get(); }
 
 void TouchManager::callPoints(IdMap<PointCallback>& list, double x, double y, double z) {
@@ -132,9 +156,7 @@ bool TouchManager::onTouchBegan(const engine::Touch& touch) {
     api_.StopTimer(kMomentumTimer);
     if (Scene* scene = currentScene()) scene->callKeyHooks(1, hook_code::kTouch, HookPoint{at.x, at.y});
 
-    std::shared_ptr<Node> hit;
-    for (std::size_t i = 0; i < nodes.size() && !hit; ++i)
-        if (hits(*nodes[i], at)) hit = nodes[i];
+    std::shared_ptr<Node> hit = pressTarget(at);
     if (!hit) return true;
     touchNode = hit;
     if (!hit->sx && hit->node) {

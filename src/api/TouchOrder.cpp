@@ -37,6 +37,12 @@ bool TouchOrder::removeFirst(const Node& node) {
     return true;
 }
 
+bool TouchOrder::tiedWithNext(std::size_t i) const {
+    if (i + 1 >= entries_.size()) return false;
+    const Entry &a = entries_[i], &b = entries_[i + 1];
+    return !a.blocker && !b.blocker && a.priority == b.priority;
+}
+
 std::vector<std::shared_ptr<Node>> TouchOrder::snapshot() const {
     std::vector<std::shared_ptr<Node>> out;
     out.reserve(entries_.size());

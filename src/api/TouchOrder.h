@@ -4,7 +4,8 @@
 // after it. Between neighbouring blockers a higher `touchPriority` comes first, and of equal
 // priorities the newer registration. A node's place is fixed by its fields when it is registered:
 // a new node is inserted in place, without sorting the list again; removing a blocker merges the
-// two runs it separated.
+// two runs it separated. Nodes that are tied (equal priorities, no blocker among or between them)
+// stand next to each other, newest first.
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -25,6 +26,9 @@ public:
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     const std::shared_ptr<Node>& operator[](std::size_t i) const { return entries_[i].node; }
+    // Whether the entry i and the next are tied: neither a blocker, equal priorities as they were
+    // registered.
+    bool tiedWithNext(std::size_t i) const;
     // The nodes as they stand, for callers that may change the list while they go.
     std::vector<std::shared_ptr<Node>> snapshot() const;
 

@@ -50,6 +50,14 @@ json nodes(const kova::Api& api) {
     return out;
 }
 
+// Where each node sits among the layers and in touch order.
+json layers(const kova::Api& api) {
+    json out = json::array();
+    for (const auto& n : api._regist_.Display.values())
+        out.push_back({{"id", n->id}, {"z", n->zOrder}, {"touchPriority", n->touchPriority}});
+    return out;
+}
+
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -86,6 +94,7 @@ json dumpState(const DumpSources& s) {
         {"variables", std::move(variables)},
         {"threads", threads(s.machine)},
         {"nodes", s.api ? nodes(*s.api) : json::array()},
+        {"layers", s.api ? layers(*s.api) : json::array()},
         {"remote", std::move(remote)},
         {"process",
          {{"monotonic", monotonicSeconds()},

@@ -4,7 +4,7 @@
 //    "wallClock": the display API's (null before it), "window": {"width", "height", "fullscreen"},
 //    "variables": {name: value}, "threads": [{"index", "macro", "instruction", "running", "sleep",
 //    "frames": [{"macro", "instruction"}]}], "nodes": [{"id", "type", "x", "y", "width", "height",
-//    "visible", "opacity", "picture"}], "remote": {"current": bool, "lines": [...], "progress"},
+//    "visible", "opacity", "picture"}], "layers": [{"id", "z", "touchPriority"}], "remote": {"current": bool, "lines": [...], "progress"},
 //    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s}}   (CLOCK_MONOTONIC and the process's
 //    CPU time, for benchmarks)
 #include <cstdint>

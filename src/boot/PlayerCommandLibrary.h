@@ -40,6 +40,13 @@ struct LibraryContext {
     std::optional<std::uint64_t> seed;  // --seed: random numbers repeat
     std::function<double()> gameTime;   // seconds since the start
     std::string writable;               // the writable folder, ending with "/"
+    // A modal message box over the window (printed when headless).
+    std::function<void(const std::string& text, const std::string& title)> messageBox = {};
+    bool headless = false;              // the browser prints the address instead of opening it
+    // Save slots: the packaged modules' digest, and the main scene run again after a load that
+    // failed past its teardown.
+    std::string contentVersion = {};
+    std::function<void()> runMainScene = {};
 };
 
 class CommandLibrary {

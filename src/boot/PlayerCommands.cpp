@@ -1,5 +1,6 @@
 #include "boot/PlayerCommands.h"
 
+#include <map>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -8,7 +9,11 @@
 #include "api/DialogConfig.h"
 #include "boot/PlayerGlobals.h"
 #include "boot/PlayerTextWindow.h"
+#include "commands/DeviceBridge.h"
 #include "commands/Library.h"
+#include "commands/Replacement.h"
+#include "engine/platform/Browser.h"
+#include "lib/KovaLib.h"
 #include "vm/Machine.h"
 #include "vm/PersistentVariables.h"
 
@@ -28,9 +33,15 @@ public:
             return persistent.SettingSave(key, value);
         };
         services.seed = context.seed;
+        services.device = commands::makeDesktopDeviceBridge();
+        services.browser = engine::makeBrowser(context.headless);
         services.gameTime = context.gameTime;
+        services.title = context.globals.PROJ_TITLE;
+        services.messageBox = context.messageBox;
         services.backlog = &context.backlog;
         services.sounds = &context.sounds;
+        services.contentVersion = context.contentVersion;
+        services.runMainScene = context.runMainScene;
         if (kova::Dialog* dialog = context.textWindow.dialog()) {
             services.dialog = dialog;
             services.SetConfig = [dialog, &vm = context.machine](const std::string& id, const nlohmann::json& record) {
@@ -56,6 +67,22 @@ public:
         library_->init();
     }
 
+    // The game's library takes over at its first open; every open runs its initialisation.
+    void openLibrary(LibraryContext& context, const std::string& library, bool first) override {
+        auto factory = replacements_.find(library);
+        if (factory == replacements_.end() || !library_) {
+            context.machine.print("module declares the library " + library + ", which this player does not have");
+            return;
+        }
+        auto& replacement = opened_[library];
+        if (!replacement) replacement = factory->second(*library_);
+        auto playerHook = context.machine.hooks.makeTriggerAction;
+        replacement->open(first);
+        // The replacement's hook family installed its trigger builder; the player's hook stays.
+        auto installed = std::exchange(context.machine.hooks.makeTriggerAction, std::move(playerHook));
+        if (first && installed) makeTrigger_ = std::move(installed);
+    }
+
     std::optional<vm::TriggerAction> makeTriggerAction(const nlohmann::json& stored) override {
         if (!makeTrigger_) return std::nullopt;
         return makeTrigger_(stored);
@@ -64,6 +91,9 @@ public:
 private:
     std::unique_ptr<CommandLibrary> trial_ = makeTrialCommandLibrary(false);
     std::unique_ptr<commands::CommandLibrary> library_;
+    // The replacement libraries built into the player, by the name their module declares.
+    std::map<std::string, commands::ReplacementFactory> replacements_{{kovalib::kLibraryName, kovalib::makeKovaLib}};
+    std::map<std::string, std::unique_ptr<commands::ReplacementLibrary>> opened_;
     decltype(vm::Machine::Hooks::makeTriggerAction) makeTrigger_;
 };
 

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "api/AnimMgr.h"
 #include "api/Api.h"
@@ -9,9 +10,12 @@
 #include "api/SoundRegistry.h"
 #include "api/UniformRandom.h"
 #include "base/Log.h"
+#include "boot/ContentVersion.h"
 #include "boot/Player.h"
+#include "boot/ProjectInfo.h"
 #include "boot/RemoteScreen.h"
 #include "engine/media/AudioEngine.h"
+#include "engine/platform/MessageBox.h"
 #include "native/StringFile.h"
 #include "vm/ModulePath.h"
 #include "vm/PersistentVariables.h"
@@ -83,10 +87,18 @@ int Player::mapLine(const std::string& scene, int line) {
 
 void Player::loadCommandLibrary() {
     if (!library_) library_ = parts_.library ? std::move(parts_.library) : makeTrialCommandLibrary();
-    if (!libraryContext_)
+    if (!libraryContext_) {
+        auto messageBox = [this](const std::string& text, const std::string& title) {
+            engine::makeMessageBox(options_.headless, window_.get())->show(text, title);
+        };
         libraryContext_ = std::make_unique<LibraryContext>(LibraryContext{*api_, machine_, *backlog_, *sounds_, *textWindow_,
                                                                           *persistent_, globals, options_.seed,
-                                                                          [this] { return now_; }, writable_});
+                                                                          [this] { return now_; }, writable_,
+                                                                          std::move(messageBox)});
+        libraryContext_->headless = options_.headless;
+        libraryContext_->contentVersion = contentVersion(root_ + package::kSourceFolder, package::kModuleExtension);
+        libraryContext_->runMainScene = [this] { RunScene(titleScene(), std::nullopt); };
+    }
     if (!libraryLoaded_) {
         library_->load(*libraryContext_);
         libraryLoaded_ = true;

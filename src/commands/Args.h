@@ -42,6 +42,16 @@ std::optional<double> numberOf(const vm::Value& v);
 // A text (a number by its text form) split at commas, each piece a number or nothing.
 std::vector<std::optional<double>> numberParts(const vm::Value& v);
 
+// The first N pieces of a comma-joined value, a missing piece or one that is no number counting
+// `missing` (outlines, shadows, glows, sizes).
+template <std::size_t N>
+std::array<double, N> piecesOf(const vm::Value& v, double missing = 0) {
+    const auto parts = numberParts(v);
+    std::array<double, N> out;
+    for (std::size_t i = 0; i < N; ++i) out[i] = i < parts.size() ? parts[i].value_or(missing) : missing;
+    return out;
+}
+
 // What a missing piece of a colour and a piece that is not a number count as.
 struct ColourRule {
     double missing = 255;

@@ -3,12 +3,18 @@
 // module state and what the start-up hands over. Handlers and the callbacks they install hold the
 // context by reference, so it outlives them (the player keeps its library for the whole process).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "base/StringMap.h"
+#include "commands/InterfaceLayers.h"
+#include "commands/TextSplitter.h"
+#include "commands/WebRequests.h"
+#include "commands/SlotWaits.h"
 #include "vm/Thread.h"
 
 #if defined(__APPLE__)
@@ -19,14 +25,21 @@ namespace vm {
 class Machine;
 }
 
+namespace engine {
+class Browser;
+}
+
 namespace kova {
 class Api;
 class Backlog;
 class Dialog;
+class Node;
 class SoundRegistry;
 }
 
 namespace commands {
+
+class DeviceBridge;
 
 enum class PlatformId { Windows, MacOS, Android, IOS, Other };
 
@@ -49,8 +62,18 @@ constexpr PlatformId currentPlatform() {
 // The state private to one library. A replacement library starts with its own, empty one.
 struct LibraryState {
     base::StringMap<nlohmann::json> sheetCache;  // "엑셀": full path of a sheet document -> its content
-    std::optional<vm::ThreadRef> deviceWait;     // the thread waiting for the device side's answer
+    std::optional<vm::ThreadRef> deviceWait;     // the thread "확장파일다운로드" paused, until its resume
+    std::optional<std::string> vungleCallback;   // the macro "벙글광고표기" left for the end of the ad
+    std::vector<vm::ThreadRef> webWaits;         // threads waiting in "인터넷연결", oldest first
+    TextSplitter splitter;                       // "독백", "대화": its tag flag lasts across calls
+    // The click wait of "클릭대기" in progress: its node and the thread it holds.
+    struct ClickWait {
+        std::weak_ptr<kova::Node> node;
+        vm::ThreadRef thread;
+    };
+    std::optional<ClickWait> clickWait;
 };
+
 
 struct CommandContext {
     CommandContext(vm::Machine& machine, kova::Api& displayApi) : vm(machine), api(displayApi) {}
@@ -74,6 +97,31 @@ struct CommandContext {
     kova::SoundRegistry* sounds = nullptr;
     // Seconds of game time since the start; empty: the Api's wall clock.
     std::function<double()> gameTime;
+    // The z order of each command's interface layer.
+    InterfaceLayers interfaceLayers;
+    // The command whose argument variables the image handler reads: "이미지", or the game's
+    // "이미지수정" (HBX_IMAGEedit).
+    std::string imageCommand = "이미지";
+    // The window title, and a modal message box with it (empty: the message is printed).
+    std::string title;
+    std::function<void(const std::string& text, const std::string& title)> messageBox;
+    // The device side (never null; the desktop bridge unless the host gives one), the browser
+    // opener (never null) and the library's web requests, made at the first one.
+    std::shared_ptr<DeviceBridge> device;
+    std::shared_ptr<engine::Browser> browser;
+    WebLimits webLimits;
+    std::unique_ptr<WebRequests> web;
+    ~CommandContext();
+
+    // Save slots.
+    SlotWaits waits;               // the holders of threads outside the machine
+    std::string contentVersion;    // a digest of the packaged modules; slots of another build are refused
+    // Runs the game's main scene again after a load failed past its teardown; empty: printed only.
+    std::function<void()> runMainScene;
+    // The library's initialisation (CommandLibrary::init), which a load runs after its clear.
+    std::function<void()> initLibrary;
+    // Test-only: the slot writer stops after this many files, as a crash would.
+    std::optional<int> slotWriteStopAfter;
 };
 
 }  // namespace commands

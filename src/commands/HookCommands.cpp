@@ -1,7 +1,8 @@
 // Key, gesture and variable hooks: "키입력", "터치제스처" and "변수트리거" run a macro in a new thread
 // on a key or pointer event, a gesture or a change of a variable; "키입력해제", "터치제스처해제" and
 // "변수트리거해제" remove them by id; "이전키입력막기" puts up an invisible node that pauses every key
-// hook under its id until it leaves.
+// hook under its id until it leaves (under the id it had before "삭제" moved it, when it leaves
+// through an effect).
 //
 // Every hook is one of the stored kinds (keyMacro, gestureMacro, triggerMacro with its one-shot
 // triggerCall, resumeKeyHooks) and keeps only names, so a save can keep it and a load build it
@@ -124,7 +125,8 @@ vm::TriggerAction triggerMacro(CommandContext& ctx, const std::string& variable,
 // resumeKeyHooks
 kova::ExitFunction resumeKeyHooks(CommandContext& ctx) {
     return [&ctx](kova::Node& node) {
-        if (const auto& scene = ctx.api.scene()) scene->playAllKeyboard(vm::Value(node.id));
+        const auto& scene = ctx.api.scene();
+        if (scene) scene->playAllKeyboard(vm::Value(node.formerId.value_or(node.id)));
     };
 }
 

@@ -6,15 +6,18 @@
 #include "api/Api.h"
 #include "api/Scene.h"
 #include "api/UniformRandom.h"
+#include "commands/DeviceBridge.h"
 #include "commands/Families.h"
+#include "engine/platform/Browser.h"
 #include "vm/Machine.h"
 
 namespace commands {
 namespace {
 
 // Opens a project module that the file manifest may list under "module/<name>", saying nothing
-// when it does not or when the module fails.
+// when it does not or when the module fails; a module already opened is not opened again.
 void openQuietly(vm::Machine& vm, const std::string& name) {
+    if (vm.macro(name)) return;
     if (!vm.hooks.lookupFile || !vm.hooks.lookupFile("module/" + name)) return;
     auto print = std::exchange(vm.hooks.print, [](const std::string&) {});
     vm.OpenHBX(name);
@@ -62,13 +65,29 @@ std::vector<std::pair<std::string, nlohmann::json>> defaultDialogConfigs(int win
 
 CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api, Services services)
     : services_(std::move(services)), ctx_(vm, api) {
-    ctx_.writable = services_.writable;
-    ctx_.SettingSave = services_.SettingSave;
-    ctx_.exported = services_.exported;
-    ctx_.dialog = services_.dialog;
-    ctx_.backlog = services_.backlog;
-    ctx_.sounds = services_.sounds;
-    ctx_.gameTime = services_.gameTime;
+    if (!services_.device) services_.device = makeDesktopDeviceBridge();
+    if (!services_.browser) services_.browser = engine::makeBrowser(true);
+    applyServices(ctx_, services_);
+    ctx_.initLibrary = [this] { init(); };
+}
+
+void CommandLibrary::applyServices(CommandContext& ctx, const Services& services) {
+    ctx.writable = services.writable;
+    ctx.SettingSave = services.SettingSave;
+    ctx.exported = services.exported;
+    ctx.dialog = services.dialog;
+    ctx.backlog = services.backlog;
+    ctx.sounds = services.sounds;
+    ctx.gameTime = services.gameTime;
+    ctx.device = services.device ? services.device : makeDesktopDeviceBridge();
+    ctx.browser = services.browser ? services.browser : std::shared_ptr<engine::Browser>(engine::makeBrowser(true));
+    ctx.webLimits = services.webLimits;
+    ctx.interfaceLayers = services.interfaceLayers;
+    ctx.imageCommand = services.imageCommand;
+    ctx.title = services.title;
+    ctx.messageBox = services.messageBox;
+    ctx.contentVersion = services.contentVersion;
+    ctx.runMainScene = services.runMainScene;
 }
 
 CommandLibrary::CommandLibrary(vm::Machine& vm, kova::Api& api) : CommandLibrary(vm, api, Services{}) {}
@@ -91,13 +110,31 @@ void CommandLibrary::init() {
         if (services_.SetConfig) services_.SetConfig(id, config);
     if (services_.UseConfig) services_.UseConfig("대화");
     kova::Scene::create(api);
+    ctx_.state.deviceWait.reset();
 }
 
 void registerCommandFamilies(vm::HandlerRegistry& handlers, CommandContext& ctx) {
     registerDefaultArgCommands(handlers, ctx);
+    registerImageCommands(handlers, ctx);
+    registerTextCommands(handlers, ctx);
+    registerNodeCommands(handlers, ctx);
+    registerVideoCommands(handlers, ctx);
+    registerTouchCommands(handlers, ctx);
+    registerSliderCommands(handlers, ctx);
+    registerInputFieldCommands(handlers, ctx);
+    registerAnimationCommands(handlers, ctx);
+    registerFilterCommands(handlers, ctx);
+    registerTransitionCommands(handlers, ctx);
     registerFlowCommands(handlers, ctx);
     registerHookCommands(handlers, ctx);
     registerValueCommands(handlers, ctx);
+    registerSoundCommands(handlers, ctx);
+    registerDeviceCommands(handlers, ctx);
+    registerWebCommands(handlers, ctx);
+    registerDialogueCommands(handlers, ctx);
+    registerDialogConfigCommands(handlers, ctx);
+    registerReadingCommands(handlers, ctx);
+    registerSaveCommands(handlers, ctx);
     registerSettingsCommands(handlers, ctx);
 }
 

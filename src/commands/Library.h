@@ -19,9 +19,14 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/CommandContext.h"
+#include "commands/WebRequests.h"
 
 namespace vm {
 class Machine;
+}
+
+namespace engine {
+class Browser;
 }
 
 namespace kova {
@@ -32,6 +37,8 @@ class SoundRegistry;
 }
 
 namespace commands {
+
+class DeviceBridge;
 
 class CommandLibrary {
 public:
@@ -52,25 +59,43 @@ public:
         kova::Backlog* backlog = nullptr;
         kova::SoundRegistry* sounds = nullptr;
         std::function<double()> gameTime;
+        // The window title and the platform's message box (empty: messages are printed).
+        std::string title;
+        std::function<void(const std::string& text, const std::string& title)> messageBox;
+        // The device side; none: the desktop bridge (not Android, every call refused).
+        std::shared_ptr<DeviceBridge> device;
+        // The browser opener of "브라우저"; none: one that prints the address.
+        std::shared_ptr<engine::Browser> browser;
+        WebLimits webLimits;
+        // A replacement library's interface-layer z orders, and the command the image handler reads.
+        InterfaceLayers interfaceLayers;
+        std::string imageCommand = "이미지";
+        // Save slots: the content version and the main scene (CommandContext).
+        std::string contentVersion;
+        std::function<void()> runMainScene;
     };
 
     CommandLibrary(vm::Machine& vm, kova::Api& api, Services services);
+    // Hands the services to a context (the browser and device bridge made when none is given).
+    static void applyServices(CommandContext& ctx, const Services& services);
     CommandLibrary(vm::Machine& vm, kova::Api& api);
     CommandLibrary(const CommandLibrary&) = delete;
     CommandLibrary& operator=(const CommandLibrary&) = delete;
 
     // The load sequence, in order: the Api's random source seeded; the platform id; the project
-    // module "module/Animation" opened when the file manifest lists it (a missing entry or a
-    // failing module says nothing); every handler of the command table defined and the library's
-    // callback kinds added. A second call does nothing.
+    // module "module/Animation" opened when the file manifest lists it and no library opened it
+    // before (a missing entry or a failing module says nothing); every handler of the command
+    // table defined and the library's callback kinds added. A second call does nothing.
     void load();
     // The library initialisation, in order: XVM of the Api set to the machine; the text-window
     // records "독백" and "대화" stored (SetConfig), replacing earlier ones; "대화" selected
-    // (UseConfig); a new Scene made, which replaces the running one.
+    // (UseConfig); a new Scene made, which replaces the running one. A pending device wait ends
+    // here (a load or a new run has no thread waiting).
     void init();
     bool loaded() const { return loaded_; }
 
     CommandContext& context() { return ctx_; }
+    const Services& services() const { return services_; }
     // The module state begun afresh (a replacement library starting over).
     void resetState() { ctx_.state = LibraryState{}; }
 

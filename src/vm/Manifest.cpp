@@ -13,6 +13,13 @@ std::optional<std::string> FileManifest::lookup(std::string_view key) const {
     return it->second;
 }
 
+bool FileManifest::listsModule(std::string_view modulePath) const {
+    for (const auto& [key, path] : files_)
+        if (path.size() == modulePath.size() + 4 && std::string_view(path).substr(0, modulePath.size()) == modulePath)
+            return true;
+    return false;
+}
+
 std::variant<FileManifest, std::string> FileManifest::parse(std::string_view json) {
     auto j = nlohmann::json::parse(json, nullptr, false);
     if (!j.is_object()) return std::string("the file manifest is not a JSON object");

@@ -15,6 +15,9 @@ public:
     std::optional<std::string> lookup(std::string_view key) const;
     void set(const std::string& key, std::string path) { files_[key] = std::move(path); }
     size_t size() const { return files_.size(); }
+    // Whether a module path (a packaged file less its four-letter extension, as OpenHBX opens it)
+    // is one of the listed files.
+    bool listsModule(std::string_view modulePath) const;
     // An error message when the text is not a JSON object of texts.
     static std::variant<FileManifest, std::string> parse(std::string_view json);
 

@@ -89,44 +89,65 @@ std::optional<std::string> checkChain(const SavedThread& st, size_t ti, const Co
 
 }  // namespace
 
+std::variant<CheckedState, std::string> checkState(Machine& vm, VmState state) {
+    CheckedState c;
+    CodeMap fns;
+    try {
+        for (const auto& [name, src] : state.fns) {
+            auto code = vm.recreate(src);
+            fns[name] = code;
+            c.fns.emplace_back(name, std::move(code));
+        }
+    } catch (const std::exception& e) {
+        return std::string("cannot re-create a macro: ") + e.what();
+    }
+    for (const auto& t : state.vtg) {
+        std::optional<TriggerAction> act = vm.hooks.makeTriggerAction ? vm.hooks.makeTriggerAction(t.action) : std::nullopt;
+        if (!act) return "cannot re-create the action of variable trigger '" + t.id + "'";
+        c.actions.push_back(std::move(*act));
+    }
+    c.codes.resize(state.loops.size());
+    for (size_t i = 0; i < state.loops.size(); ++i)
+        if (auto err = checkChain(state.loops[i], i, fns, vm, c.codes[i])) return *err;
+    c.state = std::move(state);
+    return c;
+}
+
 RestoreResult setState(Machine& vm, const VmState& state, int a, int b) {
+    if (vm.isExecuting()) {
+        RestoreResult r;
+        r.error = "a state cannot be restored from inside a running script thread";
+        return r;
+    }
+    auto checked = checkState(vm, state);
+    if (auto* err = std::get_if<std::string>(&checked)) {
+        RestoreResult r;
+        r.error = std::move(*err);
+        return r;
+    }
+    return setState(vm, std::get<CheckedState>(std::move(checked)), a, b);
+}
+
+RestoreResult setState(Machine& vm, CheckedState checked, int a, int b,
+                       const std::function<void(const RestoreResult&)>& beforeRun) {
     RestoreResult r;
     if (vm.isExecuting()) {
         r.error = "a state cannot be restored from inside a running script thread";
         return r;
     }
-    // Everything is checked before anything is torn down.
-    CodeMap fns;
-    try {
-        for (const auto& [name, src] : state.fns) fns[name] = vm.recreate(src);
-    } catch (const std::exception& e) {
-        r.error = std::string("cannot re-create a macro: ") + e.what();
-        return r;
-    }
-    std::vector<TriggerAction> actions;
-    for (const auto& t : state.vtg) {
-        std::optional<TriggerAction> act = vm.hooks.makeTriggerAction ? vm.hooks.makeTriggerAction(t.action) : std::nullopt;
-        if (!act) {
-            r.error = "cannot re-create the action of variable trigger '" + t.id + "'";
-            return r;
-        }
-        actions.push_back(std::move(*act));
-    }
-    std::vector<std::vector<std::shared_ptr<const MacroCode>>> codes(state.loops.size());
-    for (size_t i = 0; i < state.loops.size(); ++i)
-        if (auto err = checkChain(state.loops[i], i, fns, vm, codes[i])) {
-            r.error = *err;
-            return r;
-        }
-
+    const VmState& state = checked.state;
     vm.discardThreads();
     for (const auto& [name, v] : state.vg)
         if (!isPersistentName(name)) vm.vars().set(name, v);
-    for (const auto& [name, src] : state.fns) vm.registerMacro(name, MacroEntry{fns[name], src});
+    for (size_t i = 0; i < state.fns.size(); ++i)
+        vm.registerMacro(state.fns[i].first, MacroEntry{checked.fns[i].second, state.fns[i].second});
     for (const auto& [name, table] : state.bm) vm.setLabels(name, std::make_shared<const LabelTable>(table));
     for (size_t i = 0; i < state.vtg.size(); ++i)
-        vm.vars().registVariableTrigger(state.vtg[i].id, state.vtg[i].variable, std::move(actions[i]));
+        vm.vars().registVariableTrigger(state.vtg[i].id, state.vtg[i].variable, std::move(checked.actions[i]));
 
+    // Every thread is made before any runs, so that a thread resumed at once finds the others at
+    // their new indices.
+    std::vector<std::shared_ptr<ScriptThread>> made;
     for (size_t p = 0; p < state.loops.size(); ++p) {
         const SavedThread& st = state.loops[p];
         auto t = vm.newThread(st.begin);
@@ -136,7 +157,7 @@ RestoreResult setState(Machine& vm, const VmState& state, int a, int b) {
             const SavedFrame& sf = st.frames[i];
             Frame f;
             f.macro = sf.macro;
-            f.code = codes[p][i];
+            f.code = checked.codes[p][i];
             f.index = sf.index;
             f.argIndex = sf.argIndex;
             f.results = sf.results;
@@ -153,11 +174,15 @@ RestoreResult setState(Machine& vm, const VmState& state, int a, int b) {
             }
             t->frames.push_back(std::move(f));
         }
-        int index = t->index;
-        vm.startRestoredThread(t);
-        if (st.running) vm.resume(index);
-        if (static_cast<int>(p) + 1 == a) r.a = index;
-        if (static_cast<int>(p) + 1 == b) r.b = index;
+        made.push_back(t);
+        r.threads.push_back(t->index);
+    }
+    r.a = r.indexOf(a);
+    r.b = r.indexOf(b);
+    if (beforeRun) beforeRun(r);
+    for (size_t p = 0; p < made.size(); ++p) {
+        vm.startRestoredThread(made[p]);
+        if (state.loops[p].running) vm.resume(r.threads[p]);
     }
     return r;
 }

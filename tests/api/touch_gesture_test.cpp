@@ -146,6 +146,51 @@ TEST_F(Gesture, PausedGestureHooksHearNothingUntilTheirTagIsPlayed) {
     EXPECT_EQ(gestures_.size(), 2u);
 }
 
+TEST_F(Gesture, HeldHooksPlayOnlyWhenEveryTagThatHeldThemIsReleased) {
+    struct Step {
+        const char* op;  // "hold", "release", "pause" or "play"
+        const char* tag;
+        bool heard;
+    };
+    const Step steps[] = {
+        {"hold", "A", false},    {"hold", "B", false},    {"release", "B", false},
+        {"release", "A", true},  {"release", "A", true},  // no hold of A is left to take
+        {"hold", "A", false},    {"hold", "B", false},    {"release", "A", false},
+        {"release", "B", true},  {"hold", "A", false},    {"hold", "A", false},
+        {"release", "A", false},  // two holds under one tag (a blocker leaving while its successor stands)
+        {"release", "A", true},  {"hold", "A", false},    {"hold", "B", false},
+        {"play", "B", true},  // the plain operations still overwrite and clear
+        {"hold", "A", false},    {"pause", "C", false},   {"release", "C", true},
+    };
+    for (const Step& s : steps) {
+        const std::string op = s.op;
+        if (op == "hold") scene_->holdAllTouchGesture(s.tag);
+        else if (op == "release") scene_->releaseAllTouchGesture(s.tag);
+        else if (op == "pause") scene_->pauseAllTouchGesture(s.tag);
+        else scene_->playAllTouchGesture(s.tag);
+        gestures_.clear();
+        swipe(100, 100, 0, 50);
+        EXPECT_EQ(gestures_.size(), s.heard ? 1u : 0u) << op << " " << s.tag;
+    }
+}
+
+TEST_F(Gesture, AHookRegisteredWithEarlierHoldsKeepsThem) {
+    kova::GestureHook hook;
+    hook.func = [this](int, const std::string& name) { gestures_.push_back(name); };
+    hook.earlierStops = {vm::Value("A"), vm::Value("B")};  // a record with the holds but no newest tag
+    scene_->touchGestures.regist("saved", std::move(hook));
+    scene_->touchGestures.unregist("log");
+    auto saved = scene_->touchGestures.find("saved");
+    EXPECT_EQ(saved->stop, vm::Value("B"));
+    EXPECT_EQ(saved->earlierStops, std::vector<vm::Value>{vm::Value("A")});
+    scene_->releaseAllTouchGesture("B");
+    swipe(100, 100, 0, 50);
+    EXPECT_TRUE(gestures_.empty());
+    scene_->releaseAllTouchGesture("A");
+    swipe(100, 100, 0, 50);
+    EXPECT_EQ(gestures_, std::vector<std::string>{"위쪽"});
+}
+
 TEST_F(Gesture, AFingerHeldStillPastOneSecondOfWallTimeIsALongTouch) {
     // No processor time passes while the finger is held; only the clock moves.
     press(300, 300);

@@ -58,11 +58,59 @@ TEST_F(TouchOrder, PriorityThenNewerAmongEqualsAndBlockersSplitTheList) {
 TEST_F(TouchOrder, ThePressGoesToTheFirstNodeUnderTheFinger) {
     button("older", 100, 100, 200, 200);
     button("newer", 150, 150, 200, 200);
-    EXPECT_EQ(pressedAt(200, 200), "newer");
+    EXPECT_EQ(pressedAt(225, 225), "newer");  // as near to both centres
     EXPECT_EQ(pressedAt(120, 120), "older");
     button("gui", 0, 0, 400, 400, 60000);
     button("late", 100, 100, 200, 200);
     EXPECT_EQ(pressedAt(200, 200), "gui");
+}
+
+TEST_F(TouchOrder, OfOverlappingNodesOfEqualPriorityTheNearerCentreTakesThePress) {
+    // Two 58-point buttons whose centres are 29 points apart (1169 and 1198), overlapping by 29.
+    struct Case {
+        float x;
+        const char* left_first;  // the left button registered first (the right one is newer)
+        const char* right_first;
+    };
+    const Case cases[] = {
+        {1150, "left", "left"},    {1170, "left", "left"},      {1183, "left", "left"},
+        {1183.5f, "right", "left"},  // as near to both: the newer
+        {1184, "right", "right"},  {1197, "right", "right"},    {1210, "right", "right"},
+    };
+    for (bool leftFirst : {true, false}) {
+        touch().clearNode();
+        if (leftFirst) {
+            button("left", 1140, 46, 58, 58);
+            button("right", 1169, 46, 58, 58);
+        } else {
+            button("right", 1169, 46, 58, 58);
+            button("left", 1140, 46, 58, 58);
+        }
+        for (const Case& c : cases)
+            EXPECT_EQ(pressedAt(c.x, 60), leftFirst ? c.left_first : c.right_first) << c.x << " " << leftFirst;
+    }
+    // A higher priority still comes first, however far its centre.
+    button("gui", 0, 0, 1280, 720, 60000);
+    EXPECT_EQ(pressedAt(1170, 75), "gui");
+}
+
+TEST_F(TouchOrder, TheNearerCentreChoosesOnlyAmongNodesThatHoldThePress) {
+    button("wide", 0, 0, 400, 100);
+    button("small", 350, 0, 50, 100);
+    button("far", 1000, 0, 100, 100);
+    EXPECT_EQ(pressedAt(370, 50), "small");
+    EXPECT_EQ(pressedAt(210, 50), "wide");  // "small" does not hold it, though it comes first
+    EXPECT_EQ(pressedAt(1050, 50), "far");
+}
+
+TEST_F(TouchOrder, BlockersGoByRegistrationOrderWhateverTheCentres) {
+    button("older", 0, 0, 100, 100);
+    button("modal", 0, 0, 200, 200, 0, true);  // centre (100, 100)
+    button("popup", 0, 0, 1000, 1000);        // centre (500, 500)
+    EXPECT_EQ(pressedAt(100, 100), "popup");
+    EXPECT_EQ(pressedAt(1100, 100), "");
+    api().DetachDisplay(api().FindNode("popup"));
+    EXPECT_EQ(pressedAt(50, 50), "modal");  // the older node's centre is nearer
 }
 
 TEST_F(TouchOrder, ABlockerTakesEveryPressExceptThoseOfNodesRegisteredAfterIt) {

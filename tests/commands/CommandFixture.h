@@ -34,6 +34,7 @@ class CommandTest : public apitest::ApiTest {
 protected:
     void SetUp() override {
         ApiTest::SetUp();
+        prepareApi();
         vm_ = std::make_unique<vm::Machine>();
         vm::Machine& m = *vm_;
         m.hooks.print = [this](const std::string& line) { printed.push_back(line); };
@@ -59,6 +60,8 @@ protected:
         ApiTest::TearDown();
     }
 
+    // Runs before the machine and the library are made: a fixture may give the Api a platform of its own.
+    virtual void prepareApi() {}
     virtual commands::CommandLibrary::Services services() { return {}; }
 
     vm::Machine& vm() { return *vm_; }

@@ -151,6 +151,28 @@ TEST_F(HookTest, KeyBlockersRetagAllHooksAndReleaseOnlyTheirOwn) {
     EXPECT_EQ(var("순서"), vm::Value("|나나나나가나가나가나가나")) << "the stored kind releases the node's tag";
 }
 
+TEST_F(HookTest, AKeyBlockerLeavingThroughAnEffectReleasesTheHooksUnderItsOwnId) {
+    runBody("  call 키입력(아이디=\"1\", 매크로=\"가\")\n  call 이전키입력막기(아이디=\"A\")\n"
+            "  call 삭제(아이디=\"A\", 효과=\"다운페이드\", 효과시간=0.2)\n");
+    EXPECT_EQ(api().FindNode("A"), nullptr);
+    std::shared_ptr<kova::Node> leaving;
+    for (const auto& n : api()._regist_.Display.values())
+        if (n->formerId == "A") leaving = n;
+    ASSERT_NE(leaving, nullptr);
+    // A save keeps the old id with the leaving node.
+    auto again = kova::Node::gen(api(), leaving->serialize());
+    EXPECT_EQ(again->formerId, "A");
+    EXPECT_EQ(again->removalTimer, leaving->removalTimer);
+    ASSERT_TRUE(again->removalTimer);
+
+    space();
+    EXPECT_EQ(var("순서"), vm::Value("|")) << "still up while it fades";
+    frames(14);
+    EXPECT_TRUE(leaving->isExited.value_or(false));
+    space();
+    EXPECT_EQ(var("순서"), vm::Value("|가가"));
+}
+
 TEST_F(HookTest, AGestureReachesItsHookWithTouchCountAndName) {
     runBody("  call 터치제스처(아이디=\"g\", 매크로명=\"몸짓\")\n");
     auto swipeLeft = [&] {

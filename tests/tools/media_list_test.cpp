@@ -95,3 +95,18 @@ TEST(MediaList, MistakesAreNamedByFileAndLine) {
 }
 
 }  // namespace
+
+// Lists merged from two branches may hold the same line twice, spaced differently.
+TEST(MediaList, ARepeatThatSaysTheSameIsOneEntry) {
+    auto entries = parsed(
+        "image/ui/blank.png image 1280x720\n"
+        "sound/a.ogg sound\n"
+        "image/ui/blank.png      image     1280x720   # again\n");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].path, "image/ui/blank.png");
+    EXPECT_EQ(entries[0].line, 1);
+    auto r = placeholders::parseMediaList("image/ui/blank.png image 1280x720\nimage/ui/blank.png image 1280x720 #101010\n",
+                                          "media.list");
+    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << "a repeat with another colour is a mistake";
+    EXPECT_EQ(std::get<std::string>(r), "media.list:2: 'image/ui/blank.png' is listed twice");
+}

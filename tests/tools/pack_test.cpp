@@ -196,6 +196,14 @@ TEST(Pack, AGameItCannotPackIsRefusedWithTheFileAndNothingIsWritten) {
     }
 }
 
+TEST(Pack, TheWritersNotesBesideTheScenesAreNotPacked) {
+    TinyGame game;
+    game.write("story/outline.md", "# the story\n");
+    auto run = game.pack();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(jsonAt(game.at("src/files.json")), kFiles);
+}
+
 TEST(Pack, ItReplacesItsOwnPackageButNoOtherFolder) {
     TinyGame game;
     ASSERT_EQ(game.pack().status, 0);

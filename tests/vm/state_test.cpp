@@ -308,3 +308,38 @@ TEST_F(StateTest, RestoredChainsAreCapturedAgainUnchanged) {
     ASSERT_EQ(whole, "side,side2,14,side,side2,end,main-end");
     for (int k = 0; k < 6; ++k) EXPECT_EQ(runSavingAt(k), whole) << "save point " << k;
 }
+
+// Holders of thread indices outside the machine attach to the restored threads before any of them
+// runs, and every position keeps its thread even when one saved running ends at once.
+TEST_F(StateTest, EveryRestoredThreadIsMadeBeforeAnyRuns) {
+    module("a", "body\n  call 멈춤\n  call 로그(v=\"a-after\")\nend\n");
+    module("b", "body\n  call 멈춤\n  call 로그(v=\"b-after\")\nend\n");
+    vm.call("a");
+    vm.call("b");
+    auto [state, map] = vm::getState(vm);
+    ASSERT_EQ(state.loops.size(), 2u);
+    state.loops[0].running = true;
+    vm.init();
+    vm.vars().set("log", Value());
+    auto checked = vm::checkState(vm, state);
+    ASSERT_TRUE(std::holds_alternative<vm::CheckedState>(checked)) << std::get<std::string>(checked);
+    int calls = 0;
+    std::vector<bool> aliveBeforeRun;
+    std::string logBeforeRun = "unset";
+    auto r = vm::setState(vm, std::get<vm::CheckedState>(std::move(checked)), -1, -1, [&](const vm::RestoreResult& made) {
+        ++calls;
+        logBeforeRun = log();
+        for (int p = 1; p <= 2; ++p) {
+            const int i = made.indexOf(p);
+            aliveBeforeRun.push_back(i >= 1 && i <= static_cast<int>(vm.loops().size()) && vm.loops()[i - 1]->alive);
+        }
+    });
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(logBeforeRun, "nil") << "no restored thread ran before the holders attached";
+    EXPECT_EQ(aliveBeforeRun, (std::vector<bool>{true, true}));
+    EXPECT_EQ(log(), "a-after") << "the thread saved running went on";
+    ASSERT_EQ(r.threads.size(), 2u);
+    vm.resume(r.indexOf(2));
+    EXPECT_EQ(log(), "a-after,b-after");
+}

@@ -61,6 +61,7 @@ std::variant<std::map<std::string, GameFile>, std::string> listRoot(const fs::pa
             GameFile g{roleOf(top), top, file.lexically_relative(folder).generic_string(), file};
             std::string key = top + "/" + g.logical;
             if (g.role == Role::Scene) {
+                if (endsWith(g.logical, ".md")) continue;  // the writers' notes beside the scenes
                 if (!endsWith(g.logical, ".hbx")) return file.string() + ": a scene folder holds only \"*.hbx\" modules";
                 auto [at, fresh] = scenes.emplace(g.logical, file);
                 if (!fresh) return "the scene " + g.logical + " is both " + at->second.string() + " and " + file.string();

@@ -1,5 +1,6 @@
 #include "pack/PackSettings.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include <openssl/evp.h>
@@ -24,6 +25,12 @@ std::optional<std::string> makePassword() {
     unsigned char text[25];
     EVP_EncodeBlock(text, raw, sizeof raw);
     return std::string(reinterpret_cast<char*>(text), 24);
+}
+
+bool isFontFileName(const std::string& name) {
+    if (name.size() < 5 || name.front() == '.' || !name.ends_with(".ttf")) return false;
+    return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           std::none_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x20; });
 }
 
 std::string archivePassword(const std::string& passwordText) { return passwordText.substr(0, 11); }
@@ -53,6 +60,14 @@ std::variant<PackSettings, std::string> readPackSettings(const std::filesystem::
             if (!value.is_string() || !isPasswordText(value.get<std::string>()))
                 return wrong("24 characters of the base64 alphabet (A-Z a-z 0-9 + /)");
             s.password = value.get<std::string>();
+        } else if (key == "fonts") {
+            if (!value.is_object()) return wrong("an object of font file names");
+            for (const auto& [font, file] : value.items()) {
+                if (!isFontFileName(font)) return name + ": \"fonts\": \"" + font + "\" is no font file name (NAME.ttf)";
+                if (!file.is_string() || !isFontFileName(file.get<std::string>()))
+                    return name + ": \"fonts\": \"" + font + "\" needs a font file name of " + kSystemFontFolder;
+                s.fonts.emplace_back(font, file.get<std::string>());
+            }
         } else {
             return name + ": unknown setting \"" + key + "\"";
         }

@@ -10,6 +10,7 @@
 #include "engine/gfx/Image.h"
 #include "native/StringFile.h"
 #include "pack/GameTree.h"
+#include "pack/LinkSettings.h"
 #include "pack/PackSettings.h"
 #include "pack/PackagedName.h"
 #include "pack/ResourceArchive.h"
@@ -38,29 +39,44 @@ struct Plan {
 
 bool archivedKind(const GameFile& f) { return f.top == "image" || f.top == "sound"; }
 
-std::optional<std::string> checkModule(const GameFile& f) {
+// The module's text with its links filled in, checked by the module parser; `changed` tells whether
+// it differs from the file.
+std::variant<std::string, std::string> checkModule(const GameFile& f, const Links& links, bool& changed) {
     auto text = native::FILE_LoadString(f.source.string());
-    if (!text) return f.source.string() + ": cannot be read";
-    auto parsed = vm::parseModule(*text, f.source.string());
-    if (auto* error = std::get_if<vm::ParseError>(&parsed)) return error->text();
-    return std::nullopt;
+    if (!text) return std::variant<std::string, std::string>(std::in_place_index<1>, f.source.string() + ": cannot be read");
+    auto filled = fillLinks(*text, links, f.source.string());
+    if (filled.index() == 1) return filled;
+    std::string& out = std::get<0>(filled);
+    changed = out != *text;
+    auto parsed = vm::parseModule(out, f.source.string());
+    if (auto* error = std::get_if<vm::ParseError>(&parsed))
+        return std::variant<std::string, std::string>(std::in_place_index<1>, error->text());
+    return filled;
 }
 
-std::optional<std::string> planFile(const GameFile& f, bool archive, Plan& plan) {
+std::optional<std::string> planFile(const GameFile& f, bool archive, const Links& links, Plan& plan) {
     std::string error, to;
     const std::string where = f.source.string() + ": ";
     std::optional<std::string> packaged;
     std::string key;
     switch (f.role) {
         case Role::Scene:
-        case Role::Module:
-            if (auto failed = checkModule(f)) return failed;
+        case Role::Module: {
+            bool changed = false;
+            auto text = checkModule(f, links, changed);
+            if (text.index() == 1) return std::get<1>(text);
             key = (f.role == Role::Scene ? "scene/" : "module/") + f.logical;
             packaged = f.role == Role::Scene ? packagedScenePath(f.logical, error) : packagedModulePath(f.logical, error);
             if (!packaged) return where + error;
             plan.files[key] = *packaged;
             to = "src/" + *packaged;
+            if (changed) {
+                if (!plan.claim(to)) return where + to + " is written by another file too";
+                plan.texts.emplace_back(to, std::move(std::get<0>(text)));
+                return std::nullopt;
+            }
             break;
+        }
         case Role::Shader:
             to = "src/" + f.logical;
             break;
@@ -151,6 +167,22 @@ std::optional<std::string> replaceOut(const fs::path& staged, const fs::path& ou
     return std::nullopt;
 }
 
+// The fonts of the "fonts" setting that no game or media folder holds, from the system's folder.
+std::optional<std::string> addSystemFonts(const PackSettings& s, std::vector<GameFile>& files) {
+    for (const auto& [font, file] : s.fonts) {
+        const bool given = std::any_of(files.begin(), files.end(), [&](const GameFile& f) {
+            return f.role == Role::Media && f.top == "font" && f.logical == font;
+        });
+        if (given) continue;
+        const fs::path source = fs::path(kSystemFontFolder) / file;
+        std::error_code ec;
+        if (!fs::is_regular_file(source, ec))
+            return "pack.json: \"fonts\": " + source.string() + " is missing (the fonts-nanum package)";
+        files.push_back(GameFile{Role::Media, "font", font, source});
+    }
+    return std::nullopt;
+}
+
 // A package inside the game folder would be packed into the next package.
 std::optional<std::string> outInsideAnInput(const PackRequest& request) {
     std::error_code ec;
@@ -174,14 +206,21 @@ std::variant<PackReport, std::string> packGame(const PackRequest& request) {
     if (request.archive) settings.archive = *request.archive;
     if (request.exported) settings.exported = *request.exported;
 
+    auto linksRead = readLinks(request.game / "links.json");
+    if (auto* error = std::get_if<std::string>(&linksRead)) return *error;
+    const Links& links = std::get<Links>(linksRead);
+
     if (auto inside = outInsideAnInput(request)) return *inside;
     auto listed = listGame(request.game, request.media);
     if (auto* error = std::get_if<std::string>(&listed)) return *error;
+    std::vector<GameFile> gameFiles = std::move(std::get<std::vector<GameFile>>(listed));
+    if (auto failed = addSystemFonts(settings, gameFiles)) return *failed;
     Plan plan;
-    for (const GameFile& f : std::get<std::vector<GameFile>>(listed))
-        if (auto failed = planFile(f, settings.archive, plan)) return *failed;
+    for (const GameFile& f : gameFiles)
+        if (auto failed = planFile(f, settings.archive, links, plan)) return *failed;
     if (request.libdef)
-        if (auto failed = planFile(GameFile{Role::Module, "module", kLibdefModule, *request.libdef}, settings.archive, plan))
+        if (auto failed = planFile(GameFile{Role::Module, "module", kLibdefModule, *request.libdef}, settings.archive,
+                                   links, plan))
             return *failed;
 
     std::optional<std::string> password = settings.password ? settings.password : makePassword();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <set>
+#include <map>
 
 #include "vm/ModulePath.h"
 
@@ -149,6 +149,11 @@ std::variant<MediaEntry, std::string> entryOf(const std::vector<Field>& fields) 
     return e;
 }
 
+bool sameMedia(const MediaEntry& a, const MediaEntry& b) {
+    return a.kind == b.kind && a.width == b.width && a.height == b.height && a.seconds == b.seconds &&
+           a.colour == b.colour;
+}
+
 }  // namespace
 
 const char* kindName(MediaKind kind) {
@@ -163,7 +168,7 @@ const char* kindName(MediaKind kind) {
 
 std::variant<std::vector<MediaEntry>, std::string> parseMediaList(std::string_view text, const std::string& file) {
     std::vector<MediaEntry> entries;
-    std::set<std::string> seen;
+    std::map<std::string, std::size_t> seen;  // path -> its entry
     int number = 0;
     size_t start = 0;
     while (start < text.size()) {
@@ -180,7 +185,12 @@ std::variant<std::vector<MediaEntry>, std::string> parseMediaList(std::string_vi
         auto entry = entryOf(fields);
         if (auto* message = std::get_if<std::string>(&entry)) return where(*message);
         MediaEntry& e = std::get<MediaEntry>(entry);
-        if (!seen.insert(e.path).second) return where("'" + e.path + "' is listed twice");
+        // Lists merged from several branches may repeat a line; a repeat that says the same is one entry.
+        if (auto it = seen.find(e.path); it != seen.end()) {
+            if (sameMedia(entries[it->second], e)) continue;
+            return where("'" + e.path + "' is listed twice");
+        }
+        seen.emplace(e.path, entries.size());
         e.line = number;
         entries.push_back(std::move(e));
     }

@@ -68,14 +68,23 @@ std::shared_ptr<Sprite> Sprite::createAsync(ImageLoader& loader, const std::stri
 }
 
 void Sprite::arrive(std::shared_ptr<Texture> texture, bool keepSize) {
+    // A picture set meanwhile wins over the one that was on its way.
+    if (!loading_) return;
     loading_ = false;
     if (!texture) return;
     Size preset = contentSize();
+    if (filterOnArrival_) texture->setFilter(*filterOnArrival_);
     setTexture(std::move(texture));
     if (keepSize) setContentSize(preset);
 }
 
+void Sprite::setTextureFilter(TextureFilter filter) {
+    if (loading_) filterOnArrival_ = filter;
+    if (texture_) texture_->setFilter(filter);
+}
+
 void Sprite::setTexture(std::shared_ptr<Texture> texture) {
+    loading_ = false;
     texture_ = std::move(texture);
     Rect full;
     if (texture_) full.size = {static_cast<float>(texture_->width()), static_cast<float>(texture_->height())};

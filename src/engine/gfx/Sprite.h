@@ -9,6 +9,7 @@
 #include "engine/gfx/ImageLoader.h"
 #include "engine/gfx/Node.h"
 #include "engine/gfx/Renderer.h"
+#include "engine/gfx/Texture.h"
 
 namespace engine {
 
@@ -31,7 +32,8 @@ public:
                                                std::optional<Size> presetSize = std::nullopt);
 
     Sprite();
-    // Shows the whole texture; the content size becomes its size. Null empties the sprite.
+    // Shows the whole texture; the content size becomes its size. Null empties the sprite. A
+    // background load still on its way is dropped when it arrives.
     void setTexture(std::shared_ptr<Texture> texture);
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     bool empty() const { return !texture_; }
@@ -40,6 +42,9 @@ public:
     Rect textureRect() const { return rect_; }
     // True while a background load is on its way.
     bool isLoading() const { return loading_; }
+    // The filtering of the texture shown (shared by every sprite that shows it), and of the texture
+    // that a background load still on its way brings.
+    void setTextureFilter(TextureFilter filter);
 
     void setFlippedX(bool flip);
     void setFlippedY(bool flip);
@@ -60,6 +65,7 @@ private:
     Rect rect_;
     bool flipX_ = false, flipY_ = false;
     bool loading_ = false;
+    std::optional<TextureFilter> filterOnArrival_;
     BlendFunc blend_;
 };
 

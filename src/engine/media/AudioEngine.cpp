@@ -145,6 +145,7 @@ int AudioEngine::play(const std::string& path, bool loop, float volume) {
     voice.id = nextId_++;
     voice.chunkPath = path;
     voice.loop = loop;
+    voice.volume = std::clamp(volume, 0.0f, 1.0f);
     chunks_->trim();
     return voice.id;
 }
@@ -185,6 +186,7 @@ int AudioEngine::startStream(StreamFill fill, float volume, std::unique_ptr<Musi
     voice.id = nextId_++;
     voice.stream = std::move(stream);
     voice.music = std::move(music);
+    voice.volume = std::clamp(volume, 0.0f, 1.0f);
     return voice.id;
 }
 
@@ -232,8 +234,17 @@ void AudioEngine::stopAll() {
 }
 
 void AudioEngine::setVolume(int id, float volume) {
-    if (int channel = channelOf(id); channel >= 0)
+    if (int channel = channelOf(id); channel >= 0) {
         Mix_Volume(channel, mixVolume(volume));
+        voices_[static_cast<std::size_t>(channel)].volume = std::clamp(volume, 0.0f, 1.0f);
+    }
+}
+
+std::optional<float> AudioEngine::volume(int id) {
+    const int channel = channelOf(id);
+    if (channel < 0)
+        return std::nullopt;
+    return voices_[static_cast<std::size_t>(channel)].volume;
 }
 
 void AudioEngine::pause(int id) {

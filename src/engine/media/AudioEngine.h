@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ public:
     void stop(int id);
     void stopAll();
     void setVolume(int id, float volume);
+    // The volume last given to the id (0 to 1); none for an id it does not know.
+    std::optional<float> volume(int id);
     void pause(int id);
     void resume(int id);
     AudioState state(int id);
@@ -61,6 +64,7 @@ private:
         int id = -1;
         std::string chunkPath;                // effects
         bool loop = false;
+        float volume = 1;
         std::unique_ptr<StreamFill> stream;   // streams and music
         std::unique_ptr<MusicStream> music;
     };

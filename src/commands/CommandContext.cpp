@@ -1,0 +1,7 @@
+#include "commands/CommandContext.h"
+
+namespace commands {
+
+CommandContext::~CommandContext() = default;
+
+}  // namespace commands

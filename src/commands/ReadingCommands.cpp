@@ -1,0 +1,141 @@
+// Reading flow and the backlog: advancing the current line from a script, the held-Ctrl skip
+// permission, fast skip, auto-read, hiding and showing the text window, and the backlog's display
+// and settings. None of them pauses its thread; most fire the two click catchers as if tapped.
+//
+// Fast skip is the timer "KOVA_FastSkip" (interval 0, user data `dt`): once more than 0.075 s have
+// gathered it advances and starts counting again from 0, so advances come at least 0.075 s apart,
+// on whole frames.
+#include <optional>
+
+#include "api/Api.h"
+#include "api/Backlog.h"
+#include "api/Dialog.h"
+#include "api/Node.h"
+#include "api/SceneInput.h"
+#include "api/Timer.h"
+#include "commands/Args.h"
+#include "commands/ClickWait.h"
+#include "commands/CommandContext.h"
+#include "commands/Families.h"
+#include "vm/Machine.h"
+#include "vm/TextUtils.h"
+
+namespace commands {
+namespace {
+
+constexpr const char* kFastSkipTimer = "KOVA_FastSkip";
+constexpr const char* kClickWaitTimer = "KOVA_ClickWait_Update";
+constexpr double kFastSkipGap = 0.075;
+constexpr double kMinAutoread = 0.1;
+
+kova::Dialog& windowOf(CommandContext& ctx) {
+    if (!ctx.dialog) throw vm::ScriptError("there is no text window");
+    return *ctx.dialog;
+}
+
+kova::Backlog& backlogOf(CommandContext& ctx) {
+    if (!ctx.backlog) throw vm::ScriptError("there is no backlog");
+    return *ctx.backlog;
+}
+
+void advance(kova::Api& api) {
+    fireCatcher(api, kDialogCatcher);
+    fireCatcher(api, kClickWaitCatcher);
+}
+
+void startFastSkip(kova::Api& api) {
+    auto tick = [&api](kova::Timer& timer, double elapsed) {
+        const double dt = timer.userdata.value("dt", 0.0) + elapsed;
+        timer.userdata["dt"] = dt;
+        if (dt <= kFastSkipGap) return;
+        auto keep = timer.shared_from_this();
+        advance(api);
+        timer.userdata["dt"] = 0.0;
+    };
+    kova::Timer::create(api, std::string(kFastSkipTimer), 0.0, std::move(tick), true, std::nullopt, {{"dt", 0.0}})
+        ->run();
+}
+
+// The auto-advance delay of the typing timer, when it runs.
+void setTypingWait(kova::Api& api, double seconds) {
+    if (auto typing = api.FindTimer(kova::Dialog::kTypingTimerId)) typing->userdata["waitsec"] = seconds;
+}
+
+void startAutoread(CommandContext& ctx, vm::Machine& m) {
+    kova::Dialog& window = windowOf(ctx);
+    double delay = Args(m, "자동읽기시작").numberOr("대기시간", 1.0, 1);
+    if (delay < kMinAutoread) delay = kMinAutoread;
+    ctx.api.AutoreadSpeed = delay;
+    fireCatcher(ctx.api, kClickWaitCatcher);
+    window.WaitConfig(true, delay);
+    if (ctx.api.FindNode(kDialogCatcher)) {
+        fireCatcher(ctx.api, kDialogCatcher);
+        setTypingWait(ctx.api, delay);
+    }
+}
+
+void stopAutoread(CommandContext& ctx) {
+    kova::Dialog& window = windowOf(ctx);
+    ctx.api.StopTimer(kClickWaitTimer);
+    window.WaitConfig(true, 0);
+    if (ctx.api.FindNode(kDialogCatcher)) setTypingWait(ctx.api, 0);
+    ctx.api.AutoreadSpeed.reset();
+}
+
+void showWindow(CommandContext& ctx, bool visible) {
+    kova::Dialog& window = windowOf(ctx);
+    for (const auto& node : {window.background, window.nameWindow})
+        if (node) node->setVisible(visible);
+}
+
+void showBacklog(CommandContext& ctx, vm::Machine& m) {
+    kova::Backlog& backlog = backlogOf(ctx);
+    const Args a(m, "백로그");
+    backlog.show(a.numberOr("x", "200", 200), a.numberOr("y", "600", 600), a.numberOr("너비", "400", 400));
+}
+
+// Every argument is read and checked before the settings change, so a failing one leaves them as
+// they were.
+void backlogSetting(CommandContext& ctx, vm::Machine& m) {
+    kova::Backlog& backlog = backlogOf(ctx);
+    const Args a(m, "백로그설정");
+    kova::BacklogConfig config = backlog.config();
+    auto number = [&a](const char* arg, double& field) {
+        if (auto n = numberOf(a.raw(arg))) field = *n;
+    };
+    number("줄간격", config.lineMargin);
+    number("폰트크기", config.fontSize);
+    if (vm::Value font = a.raw("폰트"); !font.isNil()) config.fontName = font.toText();
+    if (vm::Value colour = a.raw("폰트색상"); !colour.isNil()) {
+        if (!colour.isText()) throw vm::ScriptError("폰트색상 is no text of three numbers: the backlog settings stay");
+        const auto parts = vm::explode(colour.text(), ",");
+        for (std::size_t i = 0; i < config.fontColor.size() && i < parts.size(); ++i)
+            config.fontColor[i] = vm::parseNumericText(parts[i]).value_or(255);  // absent: the backlog's 255
+    }
+    number("로그갯수", config.logLimit);
+    number("이름위치", config.namePos);
+    backlog.setConfig(config);
+}
+
+}  // namespace
+
+void registerReadingCommands(vm::HandlerRegistry& handlers, CommandContext& ctx) {
+    kova::Api& api = ctx.api;
+    handlers.set("HBX_SKIP_DIALOG", [&api](vm::Machine&) { advance(api); });
+    handlers.set("HBX_SWITCH_SKIP_ALLOW", [&api](vm::Machine& m) {
+        api.SkipAllowStatus = Args(m, "빨리감기").yes("허용", true);
+        if (!api.SkipAllowStatus) api.StopTimer(kova::SceneInput::kCtrlSkipTimer);
+    });
+    handlers.set("HBX_START_FASTSKIP", [&api](vm::Machine&) { startFastSkip(api); });
+    handlers.set("HBX_STOP_FASTSKIP", [&api](vm::Machine&) { api.StopTimer(kFastSkipTimer); });
+    handlers.set("HBX_START_AUTOREAD", [&ctx](vm::Machine& m) { startAutoread(ctx, m); });
+    handlers.set("HBX_STOP_AUTOREAD", [&ctx](vm::Machine&) { stopAutoread(ctx); });
+    handlers.set("HBX_HIDE_DIALOG", [&ctx](vm::Machine&) { showWindow(ctx, false); });
+    handlers.set("HBX_SHOW_DIALOG", [&ctx](vm::Machine&) { showWindow(ctx, true); });
+    handlers.set("HBX_BACKLOG", [&ctx](vm::Machine& m) { showBacklog(ctx, m); });
+    handlers.set("HBX_BACKLOG_SETTING", [&ctx](vm::Machine& m) { backlogSetting(ctx, m); });
+    handlers.set("HBX_BACKLOG_HIDE", [&ctx](vm::Machine&) { backlogOf(ctx).hide(); });
+    handlers.set("HBX_BACKLOG_CLEAR", [&ctx](vm::Machine&) { backlogOf(ctx).clear(); });
+}
+
+}  // namespace commands

@@ -1,0 +1,144 @@
+// Save slots: "저장" writes a slot whole or not at all, "저장체크" reads its information, "저장삭제"
+// removes it, "스크린샷" writes a picture of the screen, and "불러오기" replaces the running game with
+// a slot's. A load reads and checks the whole slot before its first timer: a slot it cannot restore
+// is refused with a message and the game goes on untouched. Its two timers have engine ids, so no
+// save stores them.
+#include <filesystem>
+#include <memory>
+
+#include "api/Api.h"
+#include "api/ScreenShot.h"
+#include "api/Timer.h"
+#include "commands/Args.h"
+#include "commands/CommandContext.h"
+#include "commands/Families.h"
+#include "commands/SlotFolder.h"
+#include "commands/SlotRecords.h"
+#include "engine/platform/FileUtils.h"
+#include "vm/Machine.h"
+#include "vm/ValueJson.h"
+
+namespace commands {
+namespace {
+
+constexpr const char* kClearTimer = "KOVA_Load_Clear";
+constexpr const char* kRestoreTimer = "KOVA_Load_Restore";
+constexpr double kClearDelay = 1.0;
+constexpr double kRestoreDelay = 0.5;
+
+std::string writableOf(CommandContext& ctx) { return ctx.api.files().writablePath(); }
+
+// The slot's folder name, or nothing after printing why the number names none.
+std::optional<std::string> slotOf(CommandContext& ctx, const Args& a) {
+    SlotName s = slotName(a.raw("번호", ""));
+    if (!s.error.empty()) {
+        ctx.vm.print(a.command() + ": " + s.error + "; nothing done");
+        return std::nullopt;
+    }
+    return s.name;
+}
+
+void save(CommandContext& ctx, const Args& a) {
+    auto name = slotOf(ctx, a);
+    if (!name) return;
+    auto files = captureSlot(ctx, a.raw("저장제목", ""));
+    if (auto* err = std::get_if<std::string>(&files)) {
+        ctx.vm.print("저장 " + *name + ": " + *err);
+        return;
+    }
+    SlotWrite write;
+    write.files = std::get<std::vector<SlotFile>>(std::move(files));
+    write.stopAfter = ctx.slotWriteStopAfter;
+    const std::string writable = writableOf(ctx);
+    write.screenshot = [&ctx, &writable](const std::string& relative) -> std::optional<std::string> {
+        kova::takeScreenShot(ctx.api, {}, relative);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::path(writable) / relative, ec))
+            return "the screenshot was not written";
+        return std::nullopt;
+    };
+    if (auto err = writeSlotFolder(writable, *name, write)) ctx.vm.print("저장 " + *name + ": " + *err);
+}
+
+double checkSave(CommandContext& ctx, vm::Machine& m, const Args& a) {
+    double result = 0;
+    if (auto name = slotOf(ctx, a)) {
+        auto info = readSlotInfo(ctx, *name);
+        if (auto* i = std::get_if<SlotInfo>(&info)) {
+            result = 1;
+            auto title = vm::valueFromJson(i->name);
+            m.assign("저장체크.제목", title ? *title : vm::Value(""));
+            m.assign("저장체크.타임", i->time);
+            m.assign("저장체크.데이트", i->date);
+            m.print((title ? title->toText() : std::string()) + " " + vm::Value(i->time).toText() + " " + i->date);
+        }
+    }
+    m.assign("저장체크.결과", result);
+    return result;
+}
+
+void refuse(CommandContext& ctx, const std::string& slot, const std::string& fault) {
+    const std::string text = "저장 " + slot + "을(를) 불러올 수 없습니다: " + fault;
+    ctx.vm.print("불러오기: " + text);
+    if (ctx.messageBox) ctx.messageBox(text, "불러오기");
+}
+
+// After the teardown: the main scene runs again rather than leave a dead screen.
+void restoreFailed(CommandContext& ctx, const std::string& slot, const std::string& fault) {
+    ctx.vm.print("불러오기 " + slot + ": the restore failed: " + fault);
+    if (ctx.runMainScene) ctx.runMainScene();
+    else ctx.vm.print("불러오기: no main scene to run again");
+}
+
+void load(CommandContext& ctx, vm::Machine& m, const Args& a) {
+    m.print("****************HBX_VM_LOAD****************");
+    auto name = slotOf(ctx, a);
+    if (!name) return;
+    auto read = readSlot(ctx, *name);
+    if (auto* err = std::get_if<std::string>(&read)) {
+        refuse(ctx, *name, *err);
+        return;
+    }
+    std::shared_ptr<ReadSlot> slot = std::get<std::shared_ptr<ReadSlot>>(std::move(read));
+    const std::string slotName = *name;
+    auto clear = kova::Timer::create(
+        ctx.api, std::string(kClearTimer), kClearDelay,
+        [&ctx, slot, slotName](kova::Timer&, double) {
+            ctx.vm.init();
+            ctx.api.Clear();
+            if (ctx.initLibrary) ctx.initLibrary();
+            auto restore = kova::Timer::create(
+                ctx.api, std::string(kRestoreTimer), kRestoreDelay,
+                [&ctx, slot, slotName](kova::Timer&, double) {
+                    ctx.vm.print("");
+                    ctx.vm.print("(Load called clear point)");
+                    ctx.vm.print("");
+                    if (auto err = restoreSlot(ctx, *slot)) restoreFailed(ctx, slotName, *err);
+                },
+                false);
+            restore->run();
+        },
+        false);
+    clear->run();
+    m.stop();
+}
+
+}  // namespace
+
+void registerSaveCommands(vm::HandlerRegistry& handlers, CommandContext& ctx) {
+    handlers.set("HBX_SAVE", [&ctx](vm::Machine& m) { save(ctx, Args(m, "저장")); });
+    handlers.set("HBX_VM_CHECKSAVE", [&ctx](vm::Machine& m) { m.returnValue(checkSave(ctx, m, Args(m, "저장체크"))); });
+    handlers.set("HBX_SAVE_DELETE", [&ctx](vm::Machine& m) {
+        Args a(m, "저장삭제");
+        if (auto name = slotOf(ctx, a))
+            if (auto err = removeSlotFolder(writableOf(ctx), *name)) m.print("저장삭제 " + *name + ": " + *err);
+    });
+    handlers.set("HBX_SCREENSHOT", [&ctx](vm::Machine& m) {
+        const vm::Value file = Args(m, "스크린샷").raw("파일명", "");
+        m.returnValue(file);
+        kova::takeScreenShot(ctx.api, {}, file.toText());
+    });
+    handlers.set("HBX_VM_LOAD", [&ctx](vm::Machine& m) { load(ctx, m, Args(m, "불러오기")); });
+}
+
+}  // namespace commands

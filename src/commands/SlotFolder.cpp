@@ -1,0 +1,156 @@
+#include "commands/SlotFolder.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string sysError(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+std::optional<std::string> syncPath(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return sysError("cannot open", path);
+    if (::fsync(fd) != 0) {
+        auto err = sysError("cannot flush", path);
+        ::close(fd);
+        return err;
+    }
+    if (::close(fd) != 0) return sysError("cannot close", path);
+    return std::nullopt;
+}
+
+std::optional<std::string> writeFile(const std::string& path, const std::string& data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return sysError("cannot create", path);
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            auto err = sysError("cannot write", path);
+            ::close(fd);
+            return err;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        auto err = sysError("cannot flush", path);
+        ::close(fd);
+        return err;
+    }
+    if (::close(fd) != 0) return sysError("cannot close", path);
+    return std::nullopt;
+}
+
+// Hidden entries of "save/" are what interrupted saves left: slot names never begin with ".".
+void removeLeftovers(const std::string& save) {
+    std::error_code ec;
+    for (fs::directory_iterator it(save, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name[0] == '.') {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
+    }
+}
+
+}  // namespace
+
+SlotName slotName(const vm::Value& number) {
+    SlotName out;
+    out.name = number.isNil() ? std::string() : number.toText();
+    if (out.name.empty()) out.error = "no slot number given";
+    else if (out.name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        out.error = "the slot number '" + out.name + "' holds a path separator or NUL";
+    else if (out.name[0] == '.') out.error = "the slot number '" + out.name + "' begins with '.'";
+    return out;
+}
+
+std::string saveFolder(const std::string& writable) {
+    if (writable.empty() || writable.back() == '/') return writable + "save";
+    return writable + "/save";
+}
+
+std::string slotFolder(const std::string& writable, const std::string& name) { return saveFolder(writable) + "/" + name; }
+
+std::optional<std::string> writeSlotFolder(const std::string& writable, const std::string& name, const SlotWrite& write) {
+    const std::string save = saveFolder(writable);
+    const std::string slot = save + "/" + name;
+    std::error_code ec;
+    fs::create_directories(save, ec);
+    if (ec) return "cannot make " + save + ": " + ec.message();
+    removeLeftovers(save);
+
+    std::string pattern = save + "/." + name + ".tmp-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return sysError("cannot make a folder beside", slot);
+    const std::string temp = pattern;
+    const std::string tempName = temp.substr(save.size() + 1);
+    auto fail = [&](std::string message) -> std::optional<std::string> {
+        std::error_code ignored;
+        fs::remove_all(temp, ignored);
+        return message;
+    };
+
+    int written = 0;
+    auto stopped = [&] { return write.stopAfter && written >= *write.stopAfter; };
+    if (write.screenshot) {
+        if (auto err = write.screenshot("save/" + tempName + "/screenshot.png")) return fail(*err);
+        if (auto err = syncPath(temp + "/screenshot.png", false)) return fail(*err);
+        ++written;
+    }
+    for (const SlotFile& f : write.files) {
+        if (stopped()) return "stopped after " + std::to_string(written) + " files";
+        if (auto err = writeFile(temp + "/" + f.name, f.data)) return fail(*err);
+        ++written;
+    }
+    if (stopped()) return "stopped after " + std::to_string(written) + " files";
+    if (auto err = syncPath(temp, true)) return fail(*err);
+
+    bool hadOld = fs::exists(slot, ec);
+    if (hadOld) {
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, slot.c_str(), RENAME_EXCHANGE) != 0) {
+            // A file system without the exchange: the old slot steps aside under a hidden name first.
+            if (errno != EINVAL && errno != ENOSYS) return fail(sysError("cannot put in place", slot));
+            const std::string aside = save + "/." + name + ".old";
+            fs::remove_all(aside, ec);
+            if (::rename(slot.c_str(), aside.c_str()) != 0) return fail(sysError("cannot move aside", slot));
+            if (::rename(temp.c_str(), slot.c_str()) != 0) {
+                auto err = sysError("cannot put in place", slot);
+                ::rename(aside.c_str(), slot.c_str());
+                return fail(err);
+            }
+            if (auto err = syncPath(save, true)) return err;
+            fs::remove_all(aside, ec);
+            return std::nullopt;
+        }
+    } else if (::rename(temp.c_str(), slot.c_str()) != 0) {
+        return fail(sysError("cannot put in place", slot));
+    }
+    if (auto err = syncPath(save, true)) return err;
+    // After the exchange the hidden name holds the old slot.
+    if (hadOld) fs::remove_all(temp, ec);
+    return std::nullopt;
+}
+
+std::optional<std::string> removeSlotFolder(const std::string& writable, const std::string& name) {
+    const std::string save = saveFolder(writable);
+    std::error_code ec;
+    fs::create_directories(save, ec);
+    if (ec) return "cannot make " + save + ": " + ec.message();
+    fs::remove_all(save + "/" + name, ec);
+    if (ec) return "cannot remove " + save + "/" + name + ": " + ec.message();
+    return std::nullopt;
+}
+
+}  // namespace commands

@@ -1,0 +1,70 @@
+#pragma once
+// The command fixture with pictures written at test time into the package, the scene drawn offscreen
+// and read back in design pixels (y down), and touches sent through the real input dispatcher in
+// design pixels (converted to the engine's y up).
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "CommandFixture.h"
+#include "api/PictureFixture.h"
+#include "api/TouchManager.h"
+#include "engine/gfx/Director.h"
+#include "engine/platform/InputDispatcher.h"
+
+namespace commandtest {
+
+class DisplayCommandTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        api().touchManager().clock = [this] { return touchClock_; };
+    }
+
+    // A w x h PNG of one colour in the package; its logical name.
+    std::string picture(const std::string& name, engine::Color4B c, int w = 16, int h = 8) {
+        std::filesystem::create_directories(std::filesystem::path(root_.path(name)).parent_path());
+        auto bytes = apitest::pngBytes(w, h, c);
+        root_.write(name, std::string(bytes.begin(), bytes.end()));
+        return name;
+    }
+
+    // Frames until every background picture has arrived (at most 5 s).
+    void settle() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do frames(1);
+        while (director().imageLoader().busy() && std::chrono::steady_clock::now() < until);
+        frames(1);
+    }
+
+    engine::Image snapshot() {
+        auto target = engine::RenderTarget::create(apitest::kW, apitest::kH);
+        auto& r = director().renderer();
+        target->begin(r, {0, 0, 0, 1});
+        if (auto* root = director().runningScene()) root->visit(r, engine::Mat4::identity());
+        target->end(r);
+        return target->readPixels();
+    }
+    static engine::Color4B at(const engine::Image& img, int x, int y) {
+        const uint8_t* p = img.at(x, y);
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    // A one-finger tap at design pixels (x, y from the top), then the frames that deliver it.
+    void tap(double x, double y) {
+        const float ex = static_cast<float>(x), ey = static_cast<float>(apitest::kH - y);
+        api().input().dispatchTouches(engine::TouchPhase::Began, {{0, ex, ey}});
+        api().input().dispatchTouches(engine::TouchPhase::Ended, {{0, ex, ey}});
+        frames(2);
+    }
+
+    template <class T = kova::Node>
+    std::shared_ptr<T> node(const std::string& id) {
+        return std::dynamic_pointer_cast<T>(api().FindNode(id));
+    }
+
+    double touchClock_ = 100;
+};
+
+}  // namespace commandtest

@@ -1,0 +1,101 @@
+#pragma once
+// The command fixture with what the drawing commands need: the game's own shader sources on the
+// search path, the keyframe manager on the machine, a real text window, backlog and sound registry
+// handed to the library, pictures written at test time, and the scene drawn offscreen and read back
+// in design pixels (y down).
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "CommandFixture.h"
+#include "api/AnimMgr.h"
+#include "api/Backlog.h"
+#include "api/Dialog.h"
+#include "api/PictureFixture.h"
+#include "api/SoundRegistry.h"
+#include "api/Sprite.h"
+#include "engine/gfx/Director.h"
+#include "engine/gfx/RenderTarget.h"
+
+namespace commandtest {
+
+using apitest::near;
+
+class PictureCommandTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        files_->addSearchPath(std::string(KOVA_SOURCE_DIR) + "/game/shaders");
+        api().animMgr().init(vm());
+    }
+    void TearDown() override {
+        dialog_.reset();
+        sounds_.reset();
+        backlog_.reset();
+        CommandTest::TearDown();
+    }
+
+    commands::CommandLibrary::Services services() override {
+        backlog_ = std::make_unique<kova::Backlog>(api());
+        sounds_ = std::make_unique<kova::SoundRegistry>(api());
+        dialog_ = std::make_unique<kova::Dialog>(api(), *backlog_, *sounds_);
+        commands::CommandLibrary::Services s;
+        s.dialog = dialog_.get();
+        s.backlog = backlog_.get();
+        s.sounds = sounds_.get();
+        return s;
+    }
+
+    // A w x h PNG under the package root, of one colour, or of `left` on its left half and `right`
+    // on its right half; its logical path.
+    std::string picture(const std::string& name, engine::Color4B left, engine::Color4B right, int w = 64,
+                        int h = 36) {
+        engine::Image img{w, h, {}};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const engine::Color4B c = x < w / 2 ? left : right;
+                img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
+            }
+        std::filesystem::create_directories(std::filesystem::path(root_.path(name)).parent_path());
+        auto bytes = engine::encodePng(img);
+        root_.write(name, std::string(bytes.begin(), bytes.end()));
+        return name;
+    }
+    std::string picture(const std::string& name, engine::Color4B c, int w = 64, int h = 36) {
+        return picture(name, c, c, w, h);
+    }
+
+    // A picture node registered at the top level, its centre at (x, y).
+    std::shared_ptr<kova::Sprite> sprite(const std::string& id, const std::string& path, double x, double y) {
+        auto s = kova::Sprite::create(api(), id, path, std::nullopt, true);
+        EXPECT_NE(s, nullptr) << path;
+        if (!s) return s;
+        s->setPosition(x, y);
+        api().AttachDisplay(s);
+        return s;
+    }
+
+    // The running scene drawn at the design size over black.
+    engine::Image snapshot() {
+        auto target = engine::RenderTarget::create(apitest::kW, apitest::kH);
+        auto& r = director().renderer();
+        target->begin(r, {0, 0, 0, 1});
+        if (auto* root = director().runningScene()) root->visit(r, engine::Mat4::identity());
+        target->end(r);
+        return target->readPixels();
+    }
+    static engine::Color4B at(const engine::Image& img, int x, int y) {
+        const uint8_t* p = img.at(x, y);
+        return {p[0], p[1], p[2], p[3]};
+    }
+    engine::Color4B pixel(int x, int y) { return at(snapshot(), x, y); }
+
+    kova::Dialog& dialog() { return *dialog_; }
+
+private:
+    std::unique_ptr<kova::Backlog> backlog_;
+    std::unique_ptr<kova::SoundRegistry> sounds_;
+    std::unique_ptr<kova::Dialog> dialog_;
+};
+
+}  // namespace commandtest
