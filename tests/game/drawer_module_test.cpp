@@ -145,7 +145,6 @@ TEST_F(DrawerModule, EveryPictureItNamesIsInTheMediaList) {
     int named = 0;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), picture); it != std::sregex_iterator(); ++it) {
         std::string p = (*it)[1];
-        if (p == "ui/open.png" || p == "ui/open_start.png") continue;  // the drawer handle of the title screen
         ++named;
         EXPECT_TRUE(listed.count(p)) << p;
     }

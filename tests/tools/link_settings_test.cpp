@@ -21,6 +21,19 @@ TEST(LinkSettings, ValuesMayNameAnotherPlainValue) {
     EXPECT_EQ(links.at("package"), "org.example.game");
 }
 
+TEST(LinkSettings, AValueGoesIntoAQueryFormEncoded) {
+    auto links = parsed(R"({"package": "org.example.game", "store": "https://example.org/d?id=${links.package}"})");
+    auto filled = pack::fillLinks("call 브라우저(주소=\"https://s.org/share?u=${links.store|url}&p=${links.package|url}\")",
+                                  links, "m.hbx");
+    ASSERT_EQ(filled.index(), 0u) << std::get<1>(filled);
+    EXPECT_EQ(std::get<0>(filled),
+              "call 브라우저(주소=\"https://s.org/share?u=https%3A%2F%2Fexample.org%2Fd%3Fid%3Dorg.example.game"
+              "&p=org.example.game\")");
+    auto unknown = pack::fillLinks("${links.nothing|url}", links, "m.hbx");
+    ASSERT_EQ(unknown.index(), 1u);
+    EXPECT_EQ(std::get<1>(unknown), "m.hbx:1: no link \"nothing\" in links.json");
+}
+
 TEST(LinkSettings, UnsafeOrUnknownValuesAreRefused) {
     const std::string unsafe = "links.json: \"a\" holds a blank, a quote, a backslash or a control character";
     const std::string notHttps = "links.json: \"a\" is not an https:// address";

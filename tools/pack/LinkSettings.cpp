@@ -35,7 +35,26 @@ bool validName(std::string_view name) {
     });
 }
 
-// Replaces each ${links.NAME}; `unknown` gets the first name that `links` lacks and its offset.
+// The value form-encoded for a query (letters, digits and "-._~" stay, a blank is "+").
+std::string formEncoded(std::string_view value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Replaces each ${links.NAME} (${links.NAME|url}: the value form-encoded); `unknown` gets the first
+// name that `links` lacks and its offset.
 std::string fill(std::string_view text, const Links& links, std::optional<std::pair<std::string, size_t>>& unknown) {
     std::string out;
     out.reserve(text.size());
@@ -44,7 +63,9 @@ std::string fill(std::string_view text, const Links& links, std::optional<std::p
         out.append(text.substr(at, pos - at));
         const size_t start = pos + kLinkMark.size();
         const size_t close = text.find('}', start);
-        const std::string name(text.substr(start, close == std::string_view::npos ? 0 : close - start));
+        std::string name(text.substr(start, close == std::string_view::npos ? 0 : close - start));
+        const bool encoded = name.ends_with(kUrlSuffix);
+        if (encoded) name.resize(name.size() - kUrlSuffix.size());
         auto it = links.find(name);
         if (close == std::string_view::npos || it == links.end()) {
             if (!unknown) unknown = {close == std::string_view::npos ? std::string() : name, pos};
@@ -52,7 +73,7 @@ std::string fill(std::string_view text, const Links& links, std::optional<std::p
             at = start;
             continue;
         }
-        out += it->second;
+        out += encoded ? formEncoded(it->second) : it->second;
         at = close + 1;
     }
     out.append(text.substr(at));

@@ -21,10 +21,12 @@ using Links = std::map<std::string, std::string>;
 std::variant<Links, std::string> readLinks(const std::filesystem::path& file);
 std::variant<Links, std::string> parseLinks(std::string_view json, const std::string& file);
 
-// The text with every ${links.NAME} replaced; nothing changes when it names none. An unknown name
-// is an error naming the line it stands on.
+// The text with every ${links.NAME} replaced, and every ${links.NAME|url} by the value form-encoded
+// for a query; nothing changes when it names none. An unknown name is an error naming the line it
+// stands on.
 std::variant<std::string, std::string> fillLinks(std::string_view text, const Links& links, const std::string& file);
 
 inline constexpr std::string_view kLinkMark = "${links.";
+inline constexpr std::string_view kUrlSuffix = "|url";
 
 }  // namespace pack
