@@ -55,15 +55,13 @@ public:
             services.UseConfig = [dialog](const std::string& id) { dialog->UseConfig(id); };
         }
         library_ = std::make_unique<commands::CommandLibrary>(context.machine, context.api, std::move(services));
-        trial_->load(context);
         // The hook family installs its own trigger builder; the player's hook stays, and asks here.
         auto playerHook = context.machine.hooks.makeTriggerAction;
         library_->load();
         makeTrigger_ = std::exchange(context.machine.hooks.makeTriggerAction, std::move(playerHook));
     }
 
-    void init(LibraryContext& context) override {
-        trial_->init(context);
+    void init(LibraryContext&) override {
         library_->init();
     }
 
@@ -89,7 +87,6 @@ public:
     }
 
 private:
-    std::unique_ptr<CommandLibrary> trial_ = makeTrialCommandLibrary(false);
     std::unique_ptr<commands::CommandLibrary> library_;
     // The replacement libraries built into the player, by the name their module declares.
     std::map<std::string, commands::ReplacementFactory> replacements_{{kovalib::kLibraryName, kovalib::makeKovaLib}};

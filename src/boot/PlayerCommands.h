@@ -1,7 +1,6 @@
 #pragma once
 // The player's command library: the engine's commands (commands/Library.h) over the start-up's
-// context, with the trial commands beside them (their handler names are not in the command table),
-// so that scenes written for the script machine's driver still run.
+// context, and the replacement libraries built into the player (the game's KovaLib).
 #include <memory>
 
 #include "boot/PlayerCommandLibrary.h"

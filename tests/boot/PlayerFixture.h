@@ -25,9 +25,9 @@ namespace playertest {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
-// The macros that bind the trial commands, as the standard macro module binds the real ones.
+// The two command macros the test scenes use, as the standard macro module binds them.
 inline const char* kLibdef =
-    "#hbc 1\nmacro 대기\n  handler HBX_SLEEP\nend\nmacro 출력\n  handler HBX_PRINT\nend\n";
+    "#hbc 1\nmacro 대기\n  handler HBX_WAIT\nend\nmacro 로그\n  handler HBX_LOG\nend\n";
 
 struct PlayerResult {
     int status = -1;

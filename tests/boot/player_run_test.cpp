@@ -7,7 +7,7 @@ namespace {
 
 const char* kTitle =
     "#hbc 1\nbody\n  set a = 1\n  set 이름 = \"가나\"\n  call 대기(시간=1)\n  set b = a + 1\n"
-    "  call 출력(내용=\"끝\")\n  call 대기(시간=30)\nend\n";
+    "  call 로그(텍스트=\"그 장면의 끝\")\n  call 대기(시간=30)\nend\n";
 
 }  // namespace
 
@@ -25,7 +25,7 @@ TEST_F(PlayerTest, AnExportedBuildRunsItsTitleSceneAndDumpsTheRun) {
     EXPECT_EQ(d["variables"]["a"], 1);
     EXPECT_EQ(d["variables"]["b"], 2);
     EXPECT_EQ(d["variables"]["이름"], "가나");
-    EXPECT_TRUE(r.contains("print 출력: 내용=끝")) << r.err;
+    EXPECT_TRUE(r.contains("그 장면의 끝")) << r.err;
     // The half-second wait is game time: 2.5 s of frames after it.
     EXPECT_NEAR(d["time"].get<double>(), 3.0, 1e-3);
     EXPECT_EQ(d["frames"], 150);
