@@ -2,29 +2,21 @@
 // of the save format, and every picture it names must be made by the placeholder maker.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "vm/ModuleParser.h"
+#include "GameModules.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-const std::string kModule = std::string(KOVA_SOURCE_DIR) + "/game/drawer/서랍.hbx";
 
 class DrawerModule : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        auto parsed = vm::parseModule(readFile(kModule), kModule);
-        if (auto* err = std::get_if<vm::ParseError>(&parsed)) FAIL() << err->text();
+        auto parsed = gametest::parseScene("서랍.hbx");
+        if (auto* err = std::get_if<std::string>(&parsed)) FAIL() << *err;
         module_ = new vm::Module(std::get<vm::Module>(std::move(parsed)));
     }
     static void TearDownTestSuite() { delete module_; }
@@ -136,11 +128,11 @@ TEST_F(DrawerModule, EveryClosingMacroRunsTheCloseSequenceAfterItsSound) {
 
 TEST_F(DrawerModule, EveryPictureItNamesIsInTheMediaList) {
     std::set<std::string> listed;
-    std::string list = readFile(std::string(KOVA_SOURCE_DIR) + "/game/media.list");
+    std::string list = gametest::readText(gametest::gameDir() / "media.list").value_or("");
     std::regex entry(R"re(^"?image/([^"\s]+)"?\s)re", std::regex::multiline);
     for (auto it = std::sregex_iterator(list.begin(), list.end(), entry); it != std::sregex_iterator(); ++it)
         listed.insert((*it)[1]);
-    std::string text = readFile(kModule);
+    std::string text = gametest::readText(gametest::gameDir() / "drawer" / "서랍.hbx").value_or("");
     std::regex picture(R"re("([^"]+\.png)")re");
     int named = 0;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), picture); it != std::sregex_iterator(); ++it) {

@@ -2,7 +2,6 @@
 // numbers are part of the save format, and the staging relies on where each talk line changes its type.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -10,22 +9,15 @@
 #include <variant>
 #include <vector>
 
-#include "vm/ModuleParser.h"
+#include "GameModules.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-const std::string kModule = std::string(KOVA_SOURCE_DIR) + "/game/story/시나리오.hbx";
 
 class StoryRest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        auto parsed = vm::parseModule(readFile(kModule), kModule);
-        if (auto* err = std::get_if<vm::ParseError>(&parsed)) FAIL() << err->text();
+        auto parsed = gametest::parseScene("시나리오.hbx");
+        if (auto* err = std::get_if<std::string>(&parsed)) FAIL() << *err;
         module_ = new vm::Module(std::get<vm::Module>(std::move(parsed)));
     }
     static void TearDownTestSuite() { delete module_; }
@@ -189,7 +181,7 @@ TEST_F(StoryRest, EveryLineIsOnePlainLineTheWindowCanType) {
 
 TEST_F(StoryRest, EveryFileItNamesIsInTheMediaList) {
     std::set<std::string> listed;
-    std::string list = readFile(std::string(KOVA_SOURCE_DIR) + "/game/media.list");
+    std::string list = gametest::readText(gametest::gameDir() / "media.list").value_or("");
     std::regex entry(R"re(^(?:"([^"]+)"|(\S+)))re", std::regex::multiline);
     for (auto it = std::sregex_iterator(list.begin(), list.end(), entry); it != std::sregex_iterator(); ++it)
         listed.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
