@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "api/Api.h"
@@ -65,6 +66,26 @@ double cpuSeconds() {
     return s(u.ru_utime) + s(u.ru_stime);
 }
 
+long peakResidentBytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss * 1024L;
+}
+
+json frameCpu(const std::vector<float>* ms) {
+    if (!ms || ms->empty()) return nullptr;
+    std::vector<float> sorted = *ms;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (float v : sorted) sum += v;
+    const size_t p99 = std::min(sorted.size() - 1, sorted.size() * 99 / 100);
+    const auto over = std::count_if(sorted.begin(), sorted.end(), [](float v) { return v > 16; });
+    return {{"mean", sum / static_cast<double>(sorted.size())},
+            {"p99", sorted[p99]},
+            {"max", sorted.back()},
+            {"over16", over}};
+}
+
 }  // namespace
 
 double monotonicSeconds() {
@@ -99,7 +120,9 @@ json dumpState(const DumpSources& s) {
         {"process",
          {{"monotonic", monotonicSeconds()},
           {"cpu", cpuSeconds()},
-          {"firstDrawnAt", s.firstDrawnAt ? json(*s.firstDrawnAt) : json(nullptr)}}},
+          {"firstDrawnAt", s.firstDrawnAt ? json(*s.firstDrawnAt) : json(nullptr)},
+          {"peakResident", peakResidentBytes()},
+          {"frameCpu", frameCpu(s.frameCpuMs)}}},
     };
 }
 

@@ -5,11 +5,13 @@
 //    "variables": {name: value}, "threads": [{"index", "macro", "instruction", "running", "sleep",
 //    "frames": [{"macro", "instruction"}]}], "nodes": [{"id", "type", "x", "y", "width", "height",
 //    "visible", "opacity", "picture"}], "layers": [{"id", "z", "touchPriority"}], "remote": {"current": bool, "lines": [...], "progress"},
-//    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s}}   (CLOCK_MONOTONIC and the process's
-//    CPU time, for benchmarks)
+//    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s, "peakResident": bytes,
+//                "frameCpu": {"mean", "p99", "max": ms, "over16": frames}}}   (CLOCK_MONOTONIC, the
+//    process's CPU time, its peak resident memory and the main thread's CPU per frame, for benchmarks)
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +38,7 @@ struct DumpSources {
     int windowWidth = 0, windowHeight = 0;
     bool fullscreen = false;
     std::optional<double> firstDrawnAt{};  // CLOCK_MONOTONIC seconds of the first frame drawn
+    const std::vector<float>* frameCpuMs = nullptr;  // the CPU milliseconds of each frame so far
 };
 
 // CLOCK_MONOTONIC in seconds: one clock for every process, so a parent can compare.

@@ -92,6 +92,7 @@ std::string readAction(const char* key, const json& v, InputCommand& c) {
 
 std::variant<std::vector<InputCommand>, std::string> parseInputScript(const std::string& text) {
     std::vector<InputCommand> out;
+    std::vector<double> orders;  // out's sort keys
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -101,13 +102,31 @@ std::variant<std::vector<InputCommand>, std::string> parseInputScript(const std:
         auto fail = [&](const std::string& why) { return "input script line " + std::to_string(number) + ": " + why; };
         json j = json::parse(line, nullptr, false);
         if (!j.is_object()) return fail("not a JSON object");
-        if (!j.contains("t") || !finite(j["t"]) || j["t"].get<double>() < 0) return fail("\"t\" needs seconds, 0 or more");
         InputCommand c;
-        c.t = j["t"].get<double>();
         c.line = number;
+        const int timings = int(j.contains("t")) + int(j.contains("after")) + int(j.contains("reach"));
+        if (timings > 1) return fail("one of \"t\", \"after\" and \"reach\" a line");
+        if (timings == 0 || j.contains("t")) {
+            if (!j.contains("t") || !finite(j["t"]) || j["t"].get<double>() < 0) return fail("\"t\" needs seconds, 0 or more");
+            c.t = j["t"].get<double>();
+        } else if (j.contains("after")) {
+            if (!finite(j["after"]) || j["after"].get<double>() < 0) return fail("\"after\" needs seconds, 0 or more");
+            c.due = InputCommand::Due::After;
+            c.t = j["after"].get<double>();
+        } else {
+            const json& r = j["reach"];
+            if (!r.is_array() || r.size() != 2 || !r[0].is_string() || r[0].get<std::string>().empty() ||
+                !r[1].is_number_integer() || r[1].get<long>() < 1)
+                return fail("\"reach\" needs [macro, instruction from 1]");
+            c.due = InputCommand::Due::Reach;
+            c.reachMacro = r[0].get<std::string>();
+            c.reachInstruction = static_cast<int>(r[1].get<long>());
+        }
+        // A chained line sorts where the line before it does.
+        const double order = c.due == InputCommand::Due::At ? c.t : (out.empty() ? 0 : orders.back());
         const char* action = nullptr;
         for (const auto& [key, value] : j.items()) {
-            if (key == "t") continue;
+            if (key == "t" || key == "after" || key == "reach") continue;
             auto it = std::find_if(std::begin(kActions), std::end(kActions), [&](const ActionName& a) { return key == a.key; });
             if (it == std::end(kActions)) return fail("unknown action \"" + key + "\"");
             if (action) return fail("one action a line");
@@ -117,9 +136,15 @@ std::variant<std::vector<InputCommand>, std::string> parseInputScript(const std:
         if (!action) return fail("no action");
         if (auto why = readAction(action, j[action], c); !why.empty()) return fail(why);
         out.push_back(std::move(c));
+        orders.push_back(order);
     }
-    std::stable_sort(out.begin(), out.end(), [](const InputCommand& a, const InputCommand& b) { return a.t < b.t; });
-    return out;
+    std::vector<size_t> index(out.size());
+    for (size_t i = 0; i < index.size(); ++i) index[i] = i;
+    std::stable_sort(index.begin(), index.end(), [&](size_t a, size_t b) { return orders[a] < orders[b]; });
+    std::vector<InputCommand> sorted;
+    sorted.reserve(out.size());
+    for (size_t i : index) sorted.push_back(std::move(out[i]));
+    return sorted;
 }
 
 void InputFeeder::beforeFrame(double now, InputSink& sink) {
@@ -127,10 +152,20 @@ void InputFeeder::beforeFrame(double now, InputSink& sink) {
         if (deliver(active_[i].command, ++active_[i].step, sink)) ++i;
         else active_.erase(active_.begin() + static_cast<long>(i));
     }
-    while (next_ < commands_.size() && commands_[next_].t <= now + 1e-9) {
+    while (next_ < commands_.size() && due(commands_[next_], now, sink)) {
         const InputCommand& c = commands_[next_++];
+        lastCarriedOut_ = now;
         if (deliver(c, 0, sink)) active_.push_back({c, 0});
     }
+}
+
+bool InputFeeder::due(const InputCommand& c, double now, InputSink& sink) const {
+    switch (c.due) {
+    case InputCommand::Due::At: return c.t <= now + 1e-9;
+    case InputCommand::Due::After: return lastCarriedOut_ + c.t <= now + 1e-9;
+    case InputCommand::Due::Reach: return sink.reached(c.reachMacro, c.reachInstruction);
+    }
+    return false;
 }
 
 void InputFeeder::pointer(InputSink& sink, engine::MouseAction action, int button, engine::Vec2 window) {

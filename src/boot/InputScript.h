@@ -4,6 +4,11 @@
 // them; the feeder turns them into engine input events at the frame they are due, converting
 // through the window's size at that frame. Gestures that span frames (a tap's release, a drag, a
 // pinch) go on in the frames that follow.
+//
+// A line may be due by game time ("t"), by the time since the line before it was carried out
+// ("after"), or once a live thread stands in a macro at an instruction ("reach"). The lines of a
+// chain ("after", "reach") keep the place of the line before them, and the lines after a chained
+// line wait for it.
 #include <string>
 #include <variant>
 #include <vector>
@@ -15,7 +20,11 @@ namespace boot {
 
 struct InputCommand {
     enum class Kind { Tap, Press, Release, Drag, Pinch, Key, KeyUp, Button, Wheel, Move, Screenshot, Dump };
-    double t = 0;
+    enum class Due { At, After, Reach };
+    Due due = Due::At;
+    double t = 0;                // At: game time; After: seconds after the line before; Reach: the place in the order
+    std::string reachMacro;      // Reach: a frame of this macro at reachInstruction or later
+    int reachInstruction = 0;
     Kind kind = Kind::Tap;
     std::vector<engine::Vec2> points;  // window pixels: one point; a drag's path; a pinch's two fingers
     double number = 0;                 // the pinch's scale, the key code, the button, the wheel's dy
@@ -36,6 +45,8 @@ public:
     virtual void key(const engine::KeyEvent& event) = 0;
     virtual void screenshot(const std::string& file) = 0;
     virtual void dump(const std::string& file) = 0;
+    // Whether a live thread has a frame in the macro at the instruction or past it.
+    virtual bool reached(const std::string& /*macro*/, int /*instruction*/) { return false; }
 };
 
 class InputFeeder {
@@ -58,8 +69,11 @@ private:
     bool deliver(const InputCommand& c, int step, InputSink& sink);
     void pointer(InputSink& sink, engine::MouseAction action, int button, engine::Vec2 window);
 
+    bool due(const InputCommand& c, double now, InputSink& sink) const;
+
     std::vector<InputCommand> commands_;
     size_t next_ = 0;
+    double lastCarriedOut_ = 0;  // game time of the last line carried out
     std::vector<Active> active_;
     engine::Vec2 cursor_;       // window pixels: where the last pointer command left the mouse
     bool mouseTouching_ = false;  // the left button is down: touch 0 follows the mouse

@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "boot/Dump.h"
 #include "boot/RemoteScreen.h"
+#include "boot/ShownLineLog.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Window.h"
 #include "engine/media/AudioEngine.h"
@@ -43,6 +44,10 @@ bool Player::start() {
             auto parsed = parseInputScript(*text);
             if (auto* err = std::get_if<std::string>(&parsed)) throw StartupError(*err);
             inputScript_ = std::move(std::get<std::vector<InputCommand>>(parsed));
+        }
+        if (!options_.lineLog.empty()) {
+            lineLog_ = std::make_unique<ShownLineLog>(options_.lineLog, [this] { return now_; });
+            if (!lineLog_->open()) throw StartupError("cannot open the line log " + options_.lineLog);
         }
         loadTime();
         StartApp();

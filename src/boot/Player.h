@@ -46,6 +46,7 @@ class PersistentVariables;
 namespace boot {
 
 class RemoteScreen;
+class ShownLineLog;
 
 class Player : public ToolLinkPlayer, private RunSceneSteps, private InputSink {
 public:
@@ -130,6 +131,7 @@ private:
     void key(const engine::KeyEvent& event) override;
     void screenshot(const std::string& file) override;
     void dump(const std::string& file) override { writeDumpTo(file); }
+    bool reached(const std::string& macro, int instruction) override;
 
     std::string titleScene() const;
 
@@ -139,6 +141,7 @@ private:
     std::string root_;      // the packaged tree, ending with "/"
     std::string writable_;  // ends with "/"
     std::vector<InputCommand> inputScript_;
+    std::unique_ptr<ShownLineLog> lineLog_;
 
     std::unique_ptr<engine::FileUtils> files_;
     std::unique_ptr<native::PersistentStore> store_;
@@ -171,6 +174,7 @@ private:
     bool skipWaitInNextDt_ = false;
     std::uint64_t lastCounterNs_ = 0;  // frames without drawing in real time
     std::optional<double> firstDrawnAt_;
+    std::vector<float> frameCpuMs_;  // the CPU time of every frame of the loop
 };
 
 }  // namespace boot

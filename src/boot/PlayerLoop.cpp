@@ -1,5 +1,7 @@
 // The frame loop: the input script's events before each frame, the frame (drawn or not), the game
 // clock and its limit, the pacing of real-time frames; at the end the flush and the dump.
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -21,6 +23,12 @@ namespace {
 std::uint64_t monotonicNs() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 }  // namespace
@@ -55,9 +63,11 @@ int Player::run() {
         TraceStages::Scope stage(stages_, "frame loop");
         while (!(options_.time && now_ >= *options_.time - 1e-9)) {
             auto started = std::chrono::steady_clock::now();
+            const double cpuBefore = threadCpuMs();
             feeder.beforeFrame(now_, *this);
             bool going = options_.noDraw ? frameWithoutDrawing() : director_->frame();
             ++frames_;
+            if (!options_.dump.empty()) frameCpuMs_.push_back(static_cast<float>(threadCpuMs() - cpuBefore));
             if (!firstDrawnAt_ && director_->framesDrawn() > 0) firstDrawnAt_ = monotonicSeconds();
             if (!going || director_->isEnding()) break;
             if (options_.fixedStep) continue;
@@ -98,7 +108,24 @@ nlohmann::json Player::dump() const {
     s.fullscreen = windowFullscreen_;
     if (director_) s.framesDrawn = director_->framesDrawn();
     s.firstDrawnAt = firstDrawnAt_;
+    s.frameCpuMs = &frameCpuMs_;
     return dumpState(s);
+}
+
+bool Player::reached(const std::string& macro, int instruction) {
+    // A scene run in a thread of its own is named by its module; one run inside a thread by the name
+    // it was called with.
+    std::string packaged;
+    if (auto path = fileManifest_.lookup("scene/" + macro)) {
+        packaged = *path;
+        if (packaged.size() > 4 && packaged.compare(packaged.size() - 4, 4, ".hbc") == 0) packaged.resize(packaged.size() - 4);
+    }
+    for (const auto& t : machine_.loops()) {
+        if (!t->alive) continue;
+        for (const auto& f : t->frames)
+            if ((f.macro == macro || (!packaged.empty() && f.macro == packaged)) && f.index >= instruction) return true;
+    }
+    return false;
 }
 
 void Player::writeDumpTo(const std::string& file) const {

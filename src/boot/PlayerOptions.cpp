@@ -30,7 +30,7 @@ bool readWhole(const std::string& text, std::uint64_t& out) {
 const char* playerUsage() {
     return "usage: kova [--game DIR] [--writable DIR] [--headless] [--fixed-step] [--no-draw]\n"
            "            [--scene NAME] [--seed N] [--clock EPOCH] [--input FILE] [--time SECONDS]\n"
-           "            [--dump FILE] [--broadcast ADDR] [--tool-port N]\n";
+           "            [--dump FILE] [--line-log FILE] [--broadcast ADDR] [--tool-port N]\n";
 }
 
 std::variant<PlayerOptions, std::string> parsePlayerOptions(int argc, char** argv) {
@@ -51,13 +51,14 @@ std::variant<PlayerOptions, std::string> parsePlayerOptions(int argc, char** arg
         else if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--no-draw") o.noDraw = true;
         else if (a == "--game" || a == "--writable" || a == "--scene" || a == "--input" || a == "--dump" ||
-                 a == "--broadcast") {
+                 a == "--line-log" || a == "--broadcast") {
             if (!value(v) || v.empty()) return std::string(a) + " needs a value";
             if (a == "--game") o.game = v;
             else if (a == "--writable") o.writable = v;
             else if (a == "--scene") o.scene = v;
             else if (a == "--input") o.input = v;
             else if (a == "--dump") o.dump = v;
+            else if (a == "--line-log") o.lineLog = v;
             else o.broadcast = v;
         } else if (a == "--seed") {
             std::uint64_t n = 0;

@@ -19,6 +19,7 @@ struct PlayerOptions {
     std::string input;            // the input script
     std::optional<double> time;   // game-time limit in seconds
     std::string dump;             // JSON written at exit
+    std::string lineLog;          // every line the text window is given, appended as JSON lines
     std::string broadcast;        // tool link: the broadcast address (empty: asked of the system)
     std::optional<int> toolPort;  // tool link: the TCP port
 };

@@ -5,6 +5,7 @@
 #include "api/FrameOrder.h"
 #include "base/Log.h"
 #include "boot/Player.h"
+#include "boot/ShownLineLog.h"
 #include "engine/platform/FileUtils.h"
 #include "native/PersistentStore.h"
 #include "native/StringFile.h"
@@ -61,10 +62,12 @@ void Player::wireMachine() {
         scheduler_.schedule([this](float dt) { machine_.frameEntry(dt); }, kova::frame_order::kMachineFrameEntry);
     };
     machine_.hooks.addText = [this](vm::Machine& m, const std::vector<std::string>& chars) {
+        if (lineLog_) lineLog_->text(m, chars);
         if (textWindow_) textWindow_->addText(m, chars);
         else PrintedTextWindow().addText(m, chars);
     };
     machine_.hooks.addMarkup = [this](vm::Machine& m, const std::string& name, const std::vector<std::string>& args) {
+        if (lineLog_) lineLog_->markup(m, name, args);
         if (textWindow_) textWindow_->addMarkup(m, name, args);
         else PrintedTextWindow().addMarkup(m, name, args);
     };
