@@ -104,6 +104,9 @@ void load(CommandContext& ctx, vm::Machine& m, const Args& a) {
     auto clear = kova::Timer::create(
         ctx.api, std::string(kClearTimer), kClearDelay,
         [&ctx, slot, slotName](kova::Timer&, double) {
+            // The threads of the state being left go with it: none of them may run on in the
+            // moment before the restore, when their macros are no longer registered.
+            ctx.vm.discardThreads();
             ctx.vm.init();
             ctx.api.Clear();
             if (ctx.initLibrary) ctx.initLibrary();
