@@ -164,7 +164,7 @@ bool TouchManager::onTouchBegan(const engine::Touch& touch) {
         hit->sy = hit->node->scaleY();
     }
     if (hit->onTouchDown) defer(hit, hit->onTouchDown, at);
-    pressFeedback(hit);
+    if (!hit->removalTimer) pressFeedback(hit);
     return true;
 }
 
@@ -310,7 +310,7 @@ void TouchManager::dispatchTap(engine::Vec2 location) {
 
 void TouchManager::defer(const std::shared_ptr<Node>& node, const TouchCallback& callback, engine::Vec2 location) {
     auto call = [node, callback, location](Timer&, double) {
-        if (!node->isExited.value_or(false)) callback(location, *node);
+        if (!node->isExited.value_or(false) && !node->removalTimer) callback(location, *node);
     };
     auto timer = Timer::create(api_, std::nullopt, 0.0, std::move(call), false);
     timer->kind = handler_kind::kNothing;  // the touch is not kept: a load delivers nothing

@@ -9,6 +9,8 @@
 // scene's gesture hooks, or, for a short one-finger tap, dispatches it: the pressed node's
 // onTouchUp and every other node's onTouchMiss run from zero-second one-shot timers on the next
 // frame's tick, and only for nodes that have not exited by then (onTouchDown likewise at the press).
+// A node leaving through an exit effect (removalTimer set) still takes the presses that land on it,
+// so nothing beneath answers them, but it shows no feedback and none of its callbacks run.
 //
 // Press feedback: an onTouchAnim naming a keyframe animation plays its second track (its only one
 // when it has a single track) at 0.01 s a frame; a tween action runs; without either the node grows

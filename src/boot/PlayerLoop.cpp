@@ -11,6 +11,7 @@
 #include "boot/PlayerScreenshot.h"
 #include "boot/RemoteScreen.h"
 #include "engine/gfx/Director.h"
+#include "engine/gfx/ImageLoader.h"
 #include "engine/gfx/Window.h"
 #include "vm/PersistentVariables.h"
 
@@ -21,6 +22,17 @@ namespace {
 std::uint64_t monotonicNs() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A fixed-step run does not outrun the picture loader: the frame waits for the pictures asked for
+// before it, so what a game time shows does not hang on how fast the machine decodes.
+void awaitPictures(engine::ImageLoader& loader) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (true) {
+        loader.pollCompleted();
+        if (!loader.busy() || std::chrono::steady_clock::now() >= until) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace
@@ -55,6 +67,7 @@ int Player::run() {
         TraceStages::Scope stage(stages_, "frame loop");
         while (!(options_.time && now_ >= *options_.time - 1e-9)) {
             auto started = std::chrono::steady_clock::now();
+            if (options_.fixedStep) awaitPictures(director_->imageLoader());
             feeder.beforeFrame(now_, *this);
             bool going = options_.noDraw ? frameWithoutDrawing() : director_->frame();
             ++frames_;
