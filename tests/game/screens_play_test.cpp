@@ -102,7 +102,8 @@ TEST_F(ScreensPlay, ThePinchQuickSavesOnlyInPlayWithNothingOpen) {
 TEST_F(ScreensPlay, TheHowToAndStaffPagesAndTheHandle) {
     store(kSettings);
     PlayRun r = play(19, {tapAt(14.5, 1018, 617), dumpAt(14.9, "howto.json"),
-                          tapAt(15.3, 640, 360), dumpAt(15.9, "howtoClosed.json"),
+                          // on the page, where the load button lies beneath it
+                          tapAt(15.3, 457, 617), dumpAt(15.9, "howtoClosed.json"),
                           tapAt(16.3, 831, 617), dumpAt(16.7, "staff.json"),
                           tapAt(17.2, 640, 360), dumpAt(17.8, "staffClosed.json")});
     ASSERT_EQ(r.status, 0) << r.out;
@@ -113,6 +114,7 @@ TEST_F(ScreensPlay, TheHowToAndStaffPagesAndTheHandle) {
     for (const char* name : {"howtoClosed.json", "staffClosed.json"}) {
         const json closed = dump(name);
         EXPECT_FALSE(node(closed, "produbackground")) << name;
+        EXPECT_FALSE(node(closed, "tb")) << name << ": the load screen opened beneath the page";
         const json* handle = node(closed, "open");
         ASSERT_TRUE(handle) << name;
         EXPECT_EQ((*handle)["picture"], "ui/open_start.png") << name;
@@ -140,12 +142,14 @@ TEST_F(ScreensPlay, TheNoticePageGivesTheHandleBackAsTheTitlesOne) {
 
 TEST_F(ScreensPlay, PopupLinksOpenOneAddressAndFadingNodesTakeNoTaps) {
     store(kSettings);
-    PlayRun r = play(18.5, {tapAt(14.5, 1039, 137), dumpAt(14.9, "blog.json"),
+    PlayRun r = play(19.5, {tapAt(14.5, 1039, 137), dumpAt(14.9, "blog.json"),
                             // a link, and the same place again while the popup fades out
                             tapAt(15.2, 1030, 305), tapAt(15.3, 1030, 305), dumpAt(15.35, "fading.json"),
                             // the other popup: its panel between the buttons, then the close button
                             tapAt(16, 1197, 137), tapAt(16.5, 1102, 225), dumpAt(16.9, "panel.json"),
-                            tapAt(17.2, 1197, 137), tapAt(17.7, 910, 62), dumpAt(18.1, "closed.json")});
+                            tapAt(17.2, 1197, 137), tapAt(17.7, 910, 62), dumpAt(18.1, "closed.json"),
+                            // the backdrop where the load button lies beneath it
+                            tapAt(18.4, 1039, 137), tapAt(18.9, 457, 617), dumpAt(19.3, "backdrop.json")});
     ASSERT_EQ(r.status, 0) << r.out;
     const json blog = dump("blog.json");
     for (const char* id : {"blog_background", "blog_back", "blog_blog1", "blog_blog2", "blog_off", "blog_close"})
@@ -162,6 +166,10 @@ TEST_F(ScreensPlay, PopupLinksOpenOneAddressAndFadingNodesTakeNoTaps) {
         EXPECT_FALSE(node(d, "twitter_background")) << name;
         EXPECT_TRUE(node(d, "mainsubbtn4")) << name;
     }
+    const json backdrop = dump("backdrop.json");
+    EXPECT_FALSE(node(backdrop, "blog_background"));
+    EXPECT_FALSE(node(backdrop, "tb")) << "the tap on the backdrop opened the load screen beneath";
+    EXPECT_EQ(countLines(r.out, "Browser: open "), 1) << r.out;
 }
 
 TEST_F(ScreensPlay, SkipModeOnThroughAScreenClearAndOff) {
