@@ -6,6 +6,8 @@
 // - the title screen at rest in real time, drawn as a player sees it: the CPU between a dump once
 //   the screen is built and one some seconds later, as a share of a core.
 //   bench_game_screens [rest seconds]
+// Figures on an idle 8-core machine: about 0.4 ms of CPU a talk line (the waiting frames' share is
+// below 0.02 ms), the title at rest about 1.2 % of a core.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
