@@ -172,6 +172,41 @@ TEST_F(ScreensPlay, PopupLinksOpenOneAddressAndFadingNodesTakeNoTaps) {
     EXPECT_EQ(countLines(r.out, "Browser: open "), 1) << r.out;
 }
 
+// Every way out to the web from the title: the store and community logos, and each link of the
+// two popups, with the addresses of links.json.
+TEST_F(ScreensPlay, EveryLinkOfTheTitleOpensItsAddress) {
+    store(kSettings);
+    struct Link {
+        std::vector<std::pair<int, int>> taps;
+        const char* setting;
+    };
+    const Link links[] = {
+        {{{960, 137}}, "store"},       {{{1118, 137}}, "community"},
+        {{{1197, 137}, {1102, 114}}, "twitteroff"}, {{{1197, 137}, {1030, 305}}, "twitter1"},
+        {{{1197, 137}, {1170, 305}}, "twitter2"},   {{{1039, 137}, {1102, 114}}, "blogoff"},
+        {{{1039, 137}, {1030, 305}}, "blog1"},      {{{1039, 137}, {1170, 305}}, "blog2"},
+    };
+    std::vector<json> input;
+    double t = 15;
+    for (const Link& l : links)
+        for (auto [x, y] : l.taps) input.push_back(tapAt(t += 0.5, x, y));
+    PlayRun r = play(t + 1, input);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const json settings = json::parse(readFile(gameFolder() / "links.json"));
+    std::string want;
+    for (const Link& l : links) {
+        std::string address = settings[l.setting];
+        const std::string package = "${links.package}";
+        if (auto at = address.find(package); at != std::string::npos)
+            address.replace(at, package.size(), settings["package"].get<std::string>());
+        want += "Browser: open " + address + "\n";
+    }
+    std::string opened;
+    for (size_t at = r.out.find("Browser: open "); at != std::string::npos; at = r.out.find("Browser: open ", at + 1))
+        opened += r.out.substr(at, r.out.find('\n', at) + 1 - at);
+    EXPECT_EQ(opened, want);
+}
+
 TEST_F(ScreensPlay, SkipModeOnThroughAScreenClearAndOff) {
     store(kSettings);
     const double drawer = kFirstLine + 0.3;
