@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,7 @@ struct DumpSources {
     int windowWidth = 0, windowHeight = 0;
     bool fullscreen = false;
     std::optional<double> firstDrawnAt{};  // CLOCK_MONOTONIC seconds of the first frame drawn
+    const std::vector<std::string>* browser = nullptr;  // headless: the addresses handed to the browser
 };
 
 // CLOCK_MONOTONIC in seconds: one clock for every process, so a parent can compare.

@@ -111,6 +111,7 @@ nlohmann::json Player::dump() const {
     s.fullscreen = windowFullscreen_;
     if (director_) s.framesDrawn = director_->framesDrawn();
     s.firstDrawnAt = firstDrawnAt_;
+    s.browser = &browserOpened_;
     return dumpState(s);
 }
 

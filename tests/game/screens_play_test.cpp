@@ -154,8 +154,7 @@ TEST_F(ScreensPlay, PopupLinksOpenOneAddressAndFadingNodesTakeNoTaps) {
     const json blog = dump("blog.json");
     for (const char* id : {"blog_background", "blog_back", "blog_blog1", "blog_blog2", "blog_off", "blog_close"})
         EXPECT_TRUE(node(blog, id)) << id;
-    EXPECT_EQ(countLines(r.out, "Browser: open "), 1) << r.out;
-    EXPECT_EQ(countLines(r.out, "Browser: open https://example.org/blog/artist"), 1) << r.out;
+    EXPECT_EQ(r.dump["browser"], json::array({"https://example.org/blog/artist"})) << r.out;
     const json fading = dump("fading.json");
     EXPECT_FALSE(node(fading, "blog_blog1"));
     const auto leaving = nodesShowing(fading, "ui/blog_blog1.png");
@@ -169,7 +168,6 @@ TEST_F(ScreensPlay, PopupLinksOpenOneAddressAndFadingNodesTakeNoTaps) {
     const json backdrop = dump("backdrop.json");
     EXPECT_FALSE(node(backdrop, "blog_background"));
     EXPECT_FALSE(node(backdrop, "tb")) << "the tap on the backdrop opened the load screen beneath";
-    EXPECT_EQ(countLines(r.out, "Browser: open "), 1) << r.out;
 }
 
 // Every way out to the web from the title: the store and community logos, and each link of the
@@ -193,18 +191,15 @@ TEST_F(ScreensPlay, EveryLinkOfTheTitleOpensItsAddress) {
     PlayRun r = play(t + 1, input);
     ASSERT_EQ(r.status, 0) << r.out;
     const json settings = json::parse(readFile(gameFolder() / "links.json"));
-    std::string want;
+    json want = json::array();
     for (const Link& l : links) {
         std::string address = settings[l.setting];
         const std::string package = "${links.package}";
         if (auto at = address.find(package); at != std::string::npos)
             address.replace(at, package.size(), settings["package"].get<std::string>());
-        want += "Browser: open " + address + "\n";
+        want.push_back(address);
     }
-    std::string opened;
-    for (size_t at = r.out.find("Browser: open "); at != std::string::npos; at = r.out.find("Browser: open ", at + 1))
-        opened += r.out.substr(at, r.out.find('\n', at) + 1 - at);
-    EXPECT_EQ(opened, want);
+    EXPECT_EQ(r.dump["browser"], want) << r.out;
 }
 
 TEST_F(ScreensPlay, SkipModeOnThroughAScreenClearAndOff) {
