@@ -31,8 +31,11 @@ using ScreensPlay = PlayedGame;
 TEST_F(ScreensPlay, EscapeOpensTheExitPromptOnceAndItsButtonsWork) {
     store(kSettings);
     PlayRun r = play(22, {keyAt(14, true), keyAt(14.05, false), dumpAt(14.3, "shown.json"),
-                          tapAt(14.5, 490, 470), dumpAt(14.8, "no.json"),
-                          keyAt(15, true), keyAt(15.05, false), tapAt(15.5, 780, 470)});
+                          // the how-to button beneath the prompt, then no, then the button again
+                          tapAt(14.4, 1018, 617), dumpAt(14.7, "held.json"),
+                          tapAt(14.9, 490, 470), dumpAt(15.2, "no.json"),
+                          tapAt(15.4, 1018, 617), dumpAt(15.7, "page.json"),
+                          keyAt(16.2, true), keyAt(16.25, false), tapAt(16.7, 780, 470)});
     ASSERT_EQ(r.status, 0) << r.out;
     const json shown = dump("shown.json");
     for (const char* id : {"cloback", "gameend", "gameendno", "gameendyes"}) {
@@ -43,12 +46,14 @@ TEST_F(ScreensPlay, EscapeOpensTheExitPromptOnceAndItsButtonsWork) {
     }
     // above the drawer and the text window
     EXPECT_EQ(zOf(shown, "gameend"), 999999);
+    EXPECT_FALSE(node(dump("held.json"), "produbackground")) << "a button beneath the prompt answered";
     const json no = dump("no.json");
     for (const char* id : {"cloback", "gameend", "gameendno", "gameendyes"}) EXPECT_FALSE(node(no, id)) << id;
-    EXPECT_TRUE(node(no, "mainbtn1"));
+    EXPECT_TRUE(node(dump("page.json"), "produbackground")) << "the title's buttons stay dead after no";
     // yes ended the run long before its time, with the store written
     ASSERT_TRUE(r.dump.is_object()) << r.out;
-    EXPECT_LT(r.dump["time"].get<double>(), 17);
+    EXPECT_LT(r.dump["time"].get<double>(), 17.5);
+    EXPECT_GT(r.dump["time"].get<double>(), 16.7);
     EXPECT_EQ(stored()["$main"], 1);
 }
 
