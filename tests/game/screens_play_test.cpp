@@ -236,6 +236,19 @@ TEST_F(ScreensPlay, SkipModeOnThroughAScreenClearAndOff) {
     EXPECT_EQ(variable(after, "토크.대사"), "셋");
 }
 
+TEST_F(ScreensPlay, TheSkipEndButtonAnswersWithoutTheSkipScene) {
+    PlayRun r = playScene("열기시험.hbx", 2, {dumpAt(0.5, "button.json"), tapAt(1, 1210, 611), dumpAt(1.5, "ended.json")});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const json button = dump("button.json");
+    ASSERT_TRUE(node(button, "open")) << r.out;
+    EXPECT_EQ((*node(button, "open"))["picture"], "skip/skipend.png");
+    const json ended = dump("ended.json");
+    EXPECT_EQ(variable(ended, "$skipping"), 0) << r.out;
+    ASSERT_TRUE(node(ended, "open"));
+    EXPECT_EQ((*node(ended, "open"))["picture"], "ui/open.png");
+    EXPECT_EQ((*node(ended, "open"))["x"], 1237);
+}
+
 // Skip mode left on to the story's end: the title that the story runs again stops fast skip, so
 // the next play's first line waits for the reader.
 TEST_F(ScreensPlay, TheTitleRunAfterTheEndingStopsFastSkip) {
