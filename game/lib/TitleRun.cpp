@@ -1,7 +1,6 @@
 #include "lib/TitleRun.h"
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "commands/CommandContext.h"
@@ -11,11 +10,13 @@
 namespace kovalib {
 namespace {
 
-// Parked for good: paused without a sleep, in the given body at the instruction after a "멈춤".
-bool parkedIn(const vm::ScriptThread& t, const std::string& body) {
+// Parked for good: paused without a sleep, in the given body at the instruction after a "멈춤". The
+// body is known by its code: the start-up runs the title under its module path, the story under
+// its logical name.
+bool parkedIn(const vm::ScriptThread& t, const vm::MacroCode* body) {
     if (!t.alive || t.running || t.executing || t.failed || t.sleep > 0 || t.frames.empty()) return false;
     const vm::Frame& f = t.frames.back();
-    if (f.macro != body || !f.code || f.phase != vm::Frame::Phase::Stepping || f.index < 2) return false;
+    if (f.code.get() != body || f.phase != vm::Frame::Phase::Stepping || f.index < 2) return false;
     const auto previous = static_cast<size_t>(f.index) - 2;
     if (previous >= f.code->code.size()) return false;
     const vm::Instruction& ins = f.code->code[previous];
@@ -28,8 +29,8 @@ void endParkedTitleThreads(vm::Machine& vm) {
     if (!opener) return;
     auto frame = opener->frames.rbegin();
     while (frame != opener->frames.rend() && frame->macro == vm::kScriptMacro) ++frame;
-    if (frame == opener->frames.rend()) return;
-    const std::string title = frame->macro;
+    if (frame == opener->frames.rend() || !frame->code) return;
+    const vm::MacroCode* title = frame->code.get();
     std::vector<std::shared_ptr<vm::ScriptThread>> parked;
     for (const auto& t : vm.loops())
         if (t.get() != opener && parkedIn(*t, title)) parked.push_back(t);

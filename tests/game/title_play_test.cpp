@@ -126,7 +126,8 @@ TEST_F(TitlePlay, ARestartEndsSkipModeAndStartsAutoRead) {
     store({{"$firststart", 1}, {"$se", 1}, {"$bgm", 1}, {"$text", 0}, {"$automode", 50}, {"$skipping", 1},
            {"$오토여부", 1}});
     const double story = 16 + 8.1;
-    PlayRun r = play(story + 25, {dumpAt(2, "title.json"), tapAt(16, 270, 617), dumpAt(story + 3.2, "cleared.json")});
+    // the second title parks at about story + 25.5
+    PlayRun r = play(story + 27, {dumpAt(2, "title.json"), tapAt(16, 270, 617), dumpAt(story + 3.2, "cleared.json")});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(variable(dump("title.json"), "$skipping"), 0) << "the title's run leaves skip mode on";
     EXPECT_EQ(stored()["$skipping"], 0);
@@ -141,11 +142,11 @@ TEST_F(TitlePlay, ARestartEndsSkipModeAndStartsAutoRead) {
     // The story ended and ran the title again: one parked title thread, the story's own (the first
     // run's is ended), and the gallery button is live.
     EXPECT_EQ(variable(r.dump, "장면"), "끝") << r.out;
-    int parked = 0;
-    for (const auto& t : r.dump["threads"])
-        if (t["frames"].back()["macro"] == "scene/hbx_uN7Azg__" && !t["running"].get<bool>() && t["sleep"] == 0)
-            ++parked;
-    EXPECT_EQ(parked, 1) << r.dump["threads"].dump();
+    ASSERT_EQ(r.dump["threads"].size(), 1u) << r.dump["threads"].dump();
+    const json& parked = r.dump["threads"][0];
+    EXPECT_EQ(parked["frames"].back()["macro"], "메인.hbx") << parked.dump();
+    EXPECT_EQ(parked["frames"].back()["instruction"], 71) << parked.dump();
+    EXPECT_EQ(parked["frames"].front()["macro"], "scene/hbx_uN7Azg__") << "not the story's thread";
     const json* button = node(r.dump, "mainbtn3");
     ASSERT_TRUE(button) << r.out;
     EXPECT_EQ((*button)["picture"], "startimage/btn5.png");
