@@ -3,6 +3,7 @@
 #include "commands/CommandContext.h"
 #include "commands/Families.h"
 #include "commands/Library.h"
+#include "lib/TitleRun.h"
 #include "vm/HandlerRegistry.h"
 #include "vm/Machine.h"
 
@@ -15,7 +16,9 @@ public:
 
     void open(bool first) override {
         if (first) takeOver();
-        if (own_) own_->init();
+        if (!own_) return;
+        own_->init();
+        startTitleRun(own_->context());
     }
 
 private:
@@ -27,6 +30,7 @@ private:
         services.interfaceLayers.set("터치영역", kImageZ);
         services.interfaceLayers.set("텍스트", kTextZ);
         services.interfaceLayers.set("슬라이더", kTextZ);
+        services.fallbackDialogConfig = kFallbackTalk;
 
         // HBX_IMAGEedit is the image handler of a context of its own. That context registers first,
         // so that the game's context, registered last, answers the device side and builds every

@@ -1,7 +1,9 @@
 #include "api/TouchManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "api/AnimMgr.h"
 #include "api/Api.h"
@@ -118,6 +120,34 @@ double TouchManager::centreDistanceSquare(const Node& node, engine::Vec2 locatio
     return dx * dx + dy * dy;
 }
 
+namespace {
+
+struct Box {
+    float left, bottom, right, top;
+};
+
+// The content box in world space (the corners' extent, for a rotated node too); a node hit by a
+// press has an engine object.
+Box worldBox(const Node& node) {
+    const auto [w, h] = node.contentSize();
+    Box box{0, 0, 0, 0};
+    bool first = true;
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
+        const engine::Vec2 c = node.node->convertToWorldSpace({static_cast<float>(x), static_cast<float>(y)});
+        if (first) box = {c.x, c.y, c.x, c.y};
+        box = {std::min(box.left, c.x), std::min(box.bottom, c.y), std::max(box.right, c.x), std::max(box.top, c.y)};
+        first = false;
+    }
+    return box;
+}
+
+bool encloses(const Box& outer, const Box& inner) {
+    return outer.left <= inner.left && outer.bottom <= inner.bottom && inner.right <= outer.right &&
+           inner.top <= outer.top;
+}
+
+}  // namespace
+
 std::shared_ptr<Node> TouchManager::pressTarget(engine::Vec2 location) const {
     std::size_t first = 0;
     while (first < nodes.size() && !hits(*nodes[first], location)) ++first;
@@ -127,6 +157,10 @@ std::shared_ptr<Node> TouchManager::pressTarget(engine::Vec2 location) const {
     for (std::size_t i = first; nodes.tiedWithNext(i); ++i) {
         const Node& next = *nodes[i + 1];
         if (!hits(next, location)) continue;
+        // Of two boxes one of which holds the other whole (a backdrop over buttons, a button on a
+        // panel) the newer registration stands; only boxes that overlap in part go by their centres.
+        const Box bestBox = worldBox(*nodes[best]), nextBox = worldBox(next);
+        if (encloses(bestBox, nextBox) || encloses(nextBox, bestBox)) continue;
         if (const double d = centreDistanceSquare(next, location); d < nearest) {
             best = i + 1;
             nearest = d;
@@ -164,7 +198,7 @@ bool TouchManager::onTouchBegan(const engine::Touch& touch) {
         hit->sy = hit->node->scaleY();
     }
     if (hit->onTouchDown) defer(hit, hit->onTouchDown, at);
-    pressFeedback(hit);
+    if (!hit->removalTimer) pressFeedback(hit);
     return true;
 }
 
@@ -310,7 +344,7 @@ void TouchManager::dispatchTap(engine::Vec2 location) {
 
 void TouchManager::defer(const std::shared_ptr<Node>& node, const TouchCallback& callback, engine::Vec2 location) {
     auto call = [node, callback, location](Timer&, double) {
-        if (!node->isExited.value_or(false)) callback(location, *node);
+        if (!node->isExited.value_or(false) && !node->removalTimer) callback(location, *node);
     };
     auto timer = Timer::create(api_, std::nullopt, 0.0, std::move(call), false);
     timer->kind = handler_kind::kNothing;  // the touch is not kept: a load delivers nothing

@@ -2,13 +2,15 @@
 // Routes touches to the display nodes registered for them and tells gestures apart.
 //
 // Each touch goes through two paths. The single-touch path gives a press to the first registered
-// node (TouchOrder.h) whose box holds it strictly inside (visible or not; among overlapping nodes of
-// equal priority the one whose centre is nearest, pressTarget), shows the press feedback,
+// node (TouchOrder.h) whose box holds it strictly inside (visible or not; among nodes of equal
+// priority that overlap in part the one whose centre is nearest, pressTarget), shows the press feedback,
 // drags a showing backlog and feeds the scene's key hooks (code 1000). The gesture path follows all
 // fingers; when the last one lifts it classifies the touch (Gesture.h) and hands a gesture to the
 // scene's gesture hooks, or, for a short one-finger tap, dispatches it: the pressed node's
 // onTouchUp and every other node's onTouchMiss run from zero-second one-shot timers on the next
 // frame's tick, and only for nodes that have not exited by then (onTouchDown likewise at the press).
+// A node leaving through an exit effect (removalTimer set) still takes the presses that land on it,
+// so nothing beneath answers them, but it shows no feedback and none of its callbacks run.
 //
 // Press feedback: an onTouchAnim naming a keyframe animation plays its second track (its only one
 // when it has a single track) at 0.01 s a frame; a tween action runs; without either the node grows
@@ -94,7 +96,8 @@ public:
     static bool hits(const Node& node, engine::Vec2 location);
     // The node a press at the location goes to: the first in touch order whose box holds it; of the
     // nodes tied with that one (TouchOrder::tiedWithNext) that hold it too, the one whose box centre
-    // is nearest, the newer registration on equal distances. A blocker takes it by order alone.
+    // is nearest, the newer registration on equal distances; but of two boxes one of which holds the
+    // other whole, the newer registration. A blocker takes it by order alone.
     std::shared_ptr<Node> pressTarget(engine::Vec2 location) const;
 
     // Seconds on a monotonic clock; replaceable for tests.

@@ -117,6 +117,7 @@ json dumpState(const DumpSources& s) {
         {"nodes", s.api ? nodes(*s.api) : json::array()},
         {"layers", s.api ? layers(*s.api) : json::array()},
         {"remote", std::move(remote)},
+        {"browser", s.browser ? json(*s.browser) : json::array()},
         {"process",
          {{"monotonic", monotonicSeconds()},
           {"cpu", cpuSeconds()},

@@ -39,6 +39,7 @@ struct DumpSources {
     bool fullscreen = false;
     std::optional<double> firstDrawnAt{};  // CLOCK_MONOTONIC seconds of the first frame drawn
     const std::vector<float>* frameCpuMs = nullptr;  // the CPU milliseconds of each frame so far
+    const std::vector<std::string>* browser = nullptr;  // headless: the addresses handed to the browser
 };
 
 // CLOCK_MONOTONIC in seconds: one clock for every process, so a parent can compare.

@@ -163,6 +163,7 @@ private:
     std::unique_ptr<kova::SoundRegistry> sounds_;
     std::unique_ptr<TextWindow> textWindow_;
     std::unique_ptr<LibraryContext> libraryContext_;
+    std::vector<std::string> browserOpened_;  // headless: what the browser was handed, for the dump
     std::unique_ptr<CommandLibrary> library_;
     bool libraryLoaded_ = false;
     std::unique_ptr<ToolLinkRunning> toolLink_;

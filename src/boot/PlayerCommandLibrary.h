@@ -43,6 +43,8 @@ struct LibraryContext {
     // A modal message box over the window (printed when headless).
     std::function<void(const std::string& text, const std::string& title)> messageBox = {};
     bool headless = false;              // the browser prints the address instead of opening it
+    // Headless: told every address the browser was handed and took (for the dump).
+    std::function<void(const std::string& url)> browserOpened = {};
     // Save slots: the packaged modules' digest, and the main scene run again after a load that
     // failed past its teardown.
     std::string contentVersion = {};

@@ -1,5 +1,6 @@
 #include "boot/PlayerCommands.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -21,6 +22,22 @@ namespace boot {
 
 namespace {
 
+// The platform's browser, and the addresses it took told to the player.
+class ReportingBrowser final : public engine::Browser {
+public:
+    ReportingBrowser(std::unique_ptr<engine::Browser> inner, std::function<void(const std::string&)> opened)
+        : inner_(std::move(inner)), opened_(std::move(opened)) {}
+    bool open(const std::string& url) override {
+        if (!inner_->open(url)) return false;
+        opened_(url);
+        return true;
+    }
+
+private:
+    std::unique_ptr<engine::Browser> inner_;
+    std::function<void(const std::string&)> opened_;
+};
+
 class PlayerCommands : public CommandLibrary {
 public:
     std::string name() const override { return "commands"; }
@@ -34,7 +51,11 @@ public:
         };
         services.seed = context.seed;
         services.device = commands::makeDesktopDeviceBridge();
-        services.browser = engine::makeBrowser(context.headless);
+        std::unique_ptr<engine::Browser> browser = engine::makeBrowser(context.headless);
+        if (context.browserOpened)
+            services.browser = std::make_shared<ReportingBrowser>(std::move(browser), context.browserOpened);
+        else
+            services.browser = std::move(browser);
         services.gameTime = context.gameTime;
         services.title = context.globals.PROJ_TITLE;
         services.messageBox = context.messageBox;

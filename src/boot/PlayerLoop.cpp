@@ -13,6 +13,7 @@
 #include "boot/PlayerScreenshot.h"
 #include "boot/RemoteScreen.h"
 #include "engine/gfx/Director.h"
+#include "engine/gfx/ImageLoader.h"
 #include "engine/gfx/Window.h"
 #include "vm/PersistentVariables.h"
 
@@ -29,6 +30,17 @@ double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A fixed-step run does not outrun the picture loader: the frame waits for the pictures asked for
+// before it, so what a game time shows does not hang on how fast the machine decodes.
+void awaitPictures(engine::ImageLoader& loader) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (true) {
+        loader.pollCompleted();
+        if (!loader.busy() || std::chrono::steady_clock::now() >= until) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace
@@ -64,6 +76,7 @@ int Player::run() {
         while (!(options_.time && now_ >= *options_.time - 1e-9)) {
             auto started = std::chrono::steady_clock::now();
             const double cpuBefore = threadCpuMs();
+            if (options_.fixedStep) awaitPictures(director_->imageLoader());
             feeder.beforeFrame(now_, *this);
             bool going = options_.noDraw ? frameWithoutDrawing() : director_->frame();
             ++frames_;
@@ -109,6 +122,7 @@ nlohmann::json Player::dump() const {
     if (director_) s.framesDrawn = director_->framesDrawn();
     s.firstDrawnAt = firstDrawnAt_;
     s.frameCpuMs = &frameCpuMs_;
+    s.browser = &browserOpened_;
     return dumpState(s);
 }
 

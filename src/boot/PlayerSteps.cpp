@@ -96,6 +96,8 @@ void Player::loadCommandLibrary() {
                                                                           [this] { return now_; }, writable_,
                                                                           std::move(messageBox)});
         libraryContext_->headless = options_.headless;
+        if (options_.headless)
+            libraryContext_->browserOpened = [this](const std::string& url) { browserOpened_.push_back(url); };
         libraryContext_->contentVersion = contentVersion(root_ + package::kSourceFolder, package::kModuleExtension);
         libraryContext_->runMainScene = [this] { RunScene(titleScene(), std::nullopt); };
     }

@@ -102,6 +102,8 @@ struct CommandContext {
     // The command whose argument variables the image handler reads: "이미지", or the game's
     // "이미지수정" (HBX_IMAGEedit).
     std::string imageCommand = "이미지";
+    // The configuration a dialogue line takes when its 대사창 names none (empty: the line fails).
+    std::string fallbackDialogConfig;
     // The window title, and a modal message box with it (empty: the message is printed).
     std::string title;
     std::function<void(const std::string& text, const std::string& title)> messageBox;

@@ -63,11 +63,20 @@ void writeContent(CommandContext& ctx, kova::Dialog& window, const Args& a, cons
     if (added) window.AddMarkup(kova::MarkupRecord{"클릭", {}, false});
 }
 
+// The configuration a line asks for, or the fallback, said on the console, when it names none.
+std::string configFor(CommandContext& ctx, kova::Dialog& window, vm::Machine& m, const std::string& asked) {
+    if (window.config(asked) || ctx.fallbackDialogConfig.empty() || !window.config(ctx.fallbackDialogConfig))
+        return asked;
+    m.print("대사창 '" + asked + "' names no text window configuration: the line shows as '" +
+            ctx.fallbackDialogConfig + "'");
+    return ctx.fallbackDialogConfig;
+}
+
 void monolog(CommandContext& ctx, vm::Machine& m) {
     kova::Dialog& window = windowOf(ctx);
     const Args a(m, "독백");
     const bool keep = a.yes("유지");
-    const std::string configId = a.text("대사창", "독백");
+    const std::string configId = configFor(ctx, window, m, a.text("대사창", "독백"));
     const bool inputWait = a.yes("입력대기", true);
     const double wait = waitSeconds(ctx, a);
     window.setName(std::nullopt);
@@ -82,7 +91,7 @@ void dialog(CommandContext& ctx, vm::Machine& m) {
     const Args a(m, "대화");
     const std::string speaker = a.raw("이름", "").toText();
     const bool keep = a.yes("유지");
-    const std::string configId = a.text("대사창", "대화");
+    const std::string configId = configFor(ctx, window, m, a.text("대사창", "대화"));
     const bool inputWait = a.yes("입력대기", true);
     const double wait = waitSeconds(ctx, a);
     window.setName(speaker.empty() ? std::nullopt : std::optional<std::string>(speaker));

@@ -84,6 +84,7 @@ void CommandLibrary::applyServices(CommandContext& ctx, const Services& services
     ctx.webLimits = services.webLimits;
     ctx.interfaceLayers = services.interfaceLayers;
     ctx.imageCommand = services.imageCommand;
+    ctx.fallbackDialogConfig = services.fallbackDialogConfig;
     ctx.title = services.title;
     ctx.messageBox = services.messageBox;
     ctx.contentVersion = services.contentVersion;

@@ -70,6 +70,9 @@ public:
         // A replacement library's interface-layer z orders, and the command the image handler reads.
         InterfaceLayers interfaceLayers;
         std::string imageCommand = "이미지";
+        // The configuration "독백" and "대화" take when their 대사창 names none, with a printed
+        // line; empty: such a line fails.
+        std::string fallbackDialogConfig;
         // Save slots: the content version and the main scene (CommandContext).
         std::string contentVersion;
         std::function<void()> runMainScene;

@@ -17,6 +17,7 @@
 #include "commands/ClickWait.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"
+#include "commands/ReadingFlow.h"
 #include "vm/Machine.h"
 #include "vm/TextUtils.h"
 
@@ -61,18 +62,6 @@ void setTypingWait(kova::Api& api, double seconds) {
     if (auto typing = api.FindTimer(kova::Dialog::kTypingTimerId)) typing->userdata["waitsec"] = seconds;
 }
 
-void startAutoread(CommandContext& ctx, vm::Machine& m) {
-    kova::Dialog& window = windowOf(ctx);
-    double delay = Args(m, "자동읽기시작").numberOr("대기시간", 1.0, 1);
-    if (delay < kMinAutoread) delay = kMinAutoread;
-    ctx.api.AutoreadSpeed = delay;
-    fireCatcher(ctx.api, kClickWaitCatcher);
-    window.WaitConfig(true, delay);
-    if (ctx.api.FindNode(kDialogCatcher)) {
-        fireCatcher(ctx.api, kDialogCatcher);
-        setTypingWait(ctx.api, delay);
-    }
-}
 
 void stopAutoread(CommandContext& ctx) {
     kova::Dialog& window = windowOf(ctx);
@@ -119,6 +108,20 @@ void backlogSetting(CommandContext& ctx, vm::Machine& m) {
 
 }  // namespace
 
+void stopFastSkip(kova::Api& api) { api.StopTimer(kFastSkipTimer); }
+
+void startAutoread(CommandContext& ctx, double delay) {
+    kova::Dialog& window = windowOf(ctx);
+    if (delay < kMinAutoread) delay = kMinAutoread;
+    ctx.api.AutoreadSpeed = delay;
+    fireCatcher(ctx.api, kClickWaitCatcher);
+    window.WaitConfig(true, delay);
+    if (ctx.api.FindNode(kDialogCatcher)) {
+        fireCatcher(ctx.api, kDialogCatcher);
+        setTypingWait(ctx.api, delay);
+    }
+}
+
 void registerReadingCommands(vm::HandlerRegistry& handlers, CommandContext& ctx) {
     kova::Api& api = ctx.api;
     handlers.set("HBX_SKIP_DIALOG", [&api](vm::Machine&) { advance(api); });
@@ -127,8 +130,10 @@ void registerReadingCommands(vm::HandlerRegistry& handlers, CommandContext& ctx)
         if (!api.SkipAllowStatus) api.StopTimer(kova::SceneInput::kCtrlSkipTimer);
     });
     handlers.set("HBX_START_FASTSKIP", [&api](vm::Machine&) { startFastSkip(api); });
-    handlers.set("HBX_STOP_FASTSKIP", [&api](vm::Machine&) { api.StopTimer(kFastSkipTimer); });
-    handlers.set("HBX_START_AUTOREAD", [&ctx](vm::Machine& m) { startAutoread(ctx, m); });
+    handlers.set("HBX_STOP_FASTSKIP", [&api](vm::Machine&) { stopFastSkip(api); });
+    handlers.set("HBX_START_AUTOREAD", [&ctx](vm::Machine& m) {
+        startAutoread(ctx, Args(m, "자동읽기시작").numberOr("대기시간", 1.0, 1));
+    });
     handlers.set("HBX_STOP_AUTOREAD", [&ctx](vm::Machine&) { stopAutoread(ctx); });
     handlers.set("HBX_HIDE_DIALOG", [&ctx](vm::Machine&) { showWindow(ctx, false); });
     handlers.set("HBX_SHOW_DIALOG", [&ctx](vm::Machine&) { showWindow(ctx, true); });

@@ -103,6 +103,31 @@ TEST_F(TouchOrder, TheNearerCentreChoosesOnlyAmongNodesThatHoldThePress) {
     EXPECT_EQ(pressedAt(1050, 50), "far");
 }
 
+TEST_F(TouchOrder, OfTwoBoxesOneHoldingTheOtherTheNewerTakesThePress) {
+    struct Case {
+        float x, y;
+        const char* backdropLast;  // the full-screen backdrop registered after the button
+        const char* buttonLast;
+    };
+    const Case cases[] = {
+        {457, 103, "backdrop", "button"},  // the button's centre
+        {380, 80, "backdrop", "button"},   // nearer the button's centre than the backdrop's
+        {640, 360, "backdrop", "backdrop"},
+    };
+    for (bool backdropLast : {true, false}) {
+        touch().clearNode();
+        if (backdropLast) {
+            button("button", 372, 71, 170, 64);
+            button("backdrop", 0, 0, 1280, 720);
+        } else {
+            button("backdrop", 0, 0, 1280, 720);
+            button("button", 372, 71, 170, 64);
+        }
+        for (const Case& c : cases)
+            EXPECT_EQ(pressedAt(c.x, c.y), backdropLast ? c.backdropLast : c.buttonLast) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(TouchOrder, BlockersGoByRegistrationOrderWhateverTheCentres) {
     button("older", 0, 0, 100, 100);
     button("modal", 0, 0, 200, 200, 0, true);  // centre (100, 100)
