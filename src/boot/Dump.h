@@ -4,7 +4,10 @@
 //    "wallClock": the display API's (null before it), "window": {"width", "height", "fullscreen"},
 //    "variables": {name: value}, "threads": [{"index", "macro", "instruction", "running", "sleep",
 //    "frames": [{"macro", "instruction"}]}], "nodes": [{"id", "type", "x", "y", "width", "height",
-//    "visible", "opacity", "picture"}], "layers": [{"id", "z", "touchPriority"}], "remote": {"current": bool, "lines": [...], "progress"},
+//    "visible", "opacity", "picture", "connect"; "text" of a label, "value" of a slider}],
+//    "layers": [{"id", "z", "touchPriority"}], "timers": [{"id", "interval"}],
+//    "music": {"file", "volume", "playing"} or null, "dialogConfigs": {id: record},
+//    "remote": {"current": bool, "lines": [...], "progress"},
 //    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s}}   (CLOCK_MONOTONIC and the process's
 //    CPU time, for benchmarks)
 #include <cstdint>
@@ -15,6 +18,8 @@
 
 namespace kova {
 class Api;
+class Dialog;
+class SoundRegistry;
 }
 namespace vm {
 class Machine;
@@ -30,6 +35,8 @@ struct DumpSources {
     const vm::Machine& machine;
     const kova::Api* api;  // none before the first run-scene sequence
     const RemoteScreen* remote;
+    kova::SoundRegistry* sounds = nullptr;  // asked for the volume the music plays at now
+    const kova::Dialog* dialog = nullptr;
     double time = 0;
     std::uint64_t frames = 0;
     std::uint64_t framesDrawn = 0;

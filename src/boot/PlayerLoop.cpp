@@ -88,6 +88,8 @@ int Player::run() {
 
 nlohmann::json Player::dump() const {
     DumpSources s{globals, machine_, api_.get(), remote_.get()};
+    s.sounds = sounds_.get();
+    if (textWindow_) s.dialog = textWindow_->dialog();
     s.time = now_;
     s.frames = frames_;
     if (window_) {
