@@ -61,15 +61,23 @@ void setTypingWait(kova::Api& api, double seconds) {
     if (auto typing = api.FindTimer(kova::Dialog::kTypingTimerId)) typing->userdata["waitsec"] = seconds;
 }
 
+// 넘김 "아니오" taps nothing: a line already typed waits the delay from now, and a click wait
+// stays for a tap.
 void startAutoread(CommandContext& ctx, vm::Machine& m) {
     kova::Dialog& window = windowOf(ctx);
-    double delay = Args(m, "자동읽기시작").numberOr("대기시간", 1.0, 1);
+    const Args a(m, "자동읽기시작");
+    double delay = a.numberOr("대기시간", 1.0, 1);
     if (delay < kMinAutoread) delay = kMinAutoread;
+    const bool tapLine = a.yes("넘김", true);
     ctx.api.AutoreadSpeed = delay;
-    fireCatcher(ctx.api, kClickWaitCatcher);
+    if (tapLine) fireCatcher(ctx.api, kClickWaitCatcher);
     window.WaitConfig(true, delay);
     if (ctx.api.FindNode(kDialogCatcher)) {
-        fireCatcher(ctx.api, kDialogCatcher);
+        if (tapLine) {
+            fireCatcher(ctx.api, kDialogCatcher);
+        } else if (auto typing = ctx.api.FindTimer(kova::Dialog::kTypingTimerId)) {
+            typing->userdata["endtime"] = 0.0;
+        }
         setTypingWait(ctx.api, delay);
     }
 }
