@@ -103,6 +103,12 @@ double monotonicSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 json dumpState(const DumpSources& s) {
     json variables = json::object();
     s.machine.vars().forEach([&](const std::string& k, const vm::Value& v) { variables[k] = vm::valueToJson(v); });
@@ -132,7 +138,8 @@ json dumpState(const DumpSources& s) {
         {"process",
          {{"monotonic", monotonicSeconds()},
           {"cpu", cpuSeconds()},
-          {"firstDrawnAt", s.firstDrawnAt ? json(*s.firstDrawnAt) : json(nullptr)}}},
+          {"firstDrawnAt", s.firstDrawnAt ? json(*s.firstDrawnAt) : json(nullptr)},
+          {"slowestFrame", {{"wall", s.slowestFrameWall}, {"cpu", s.slowestFrameCpu}}}}},
     };
 }
 

@@ -8,8 +8,9 @@
 //    "layers": [{"id", "z", "touchPriority"}], "timers": [{"id", "interval"}],
 //    "music": {"file", "volume", "playing"} or null, "dialogConfigs": {id: record},
 //    "remote": {"current": bool, "lines": [...], "progress"},
-//    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s}}   (CLOCK_MONOTONIC and the process's
-//    CPU time, for benchmarks)
+//    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s, "slowestFrame": {"wall": s, "cpu": s}}}
+//    (CLOCK_MONOTONIC, the process's CPU time and the longest frame since the previous dump, in
+//    wall time and the main thread's CPU time, for benchmarks)
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,10 +44,13 @@ struct DumpSources {
     int windowWidth = 0, windowHeight = 0;
     bool fullscreen = false;
     std::optional<double> firstDrawnAt{};  // CLOCK_MONOTONIC seconds of the first frame drawn
+    double slowestFrameWall = 0, slowestFrameCpu = 0;
 };
 
 // CLOCK_MONOTONIC in seconds: one clock for every process, so a parent can compare.
 double monotonicSeconds();
+// The calling thread's CPU time in seconds.
+double threadCpuSeconds();
 
 nlohmann::json dumpState(const DumpSources& sources);
 // Written whole or not at all; an error message on failure.

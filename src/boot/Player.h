@@ -171,6 +171,8 @@ private:
     bool skipWaitInNextDt_ = false;
     std::uint64_t lastCounterNs_ = 0;  // frames without drawing in real time
     std::optional<double> firstDrawnAt_;
+    // The longest frame since the last dump, in wall and thread CPU seconds; a dump starts them again.
+    mutable double slowestFrameWall_ = 0, slowestFrameCpu_ = 0;
 };
 
 }  // namespace boot

@@ -56,7 +56,10 @@ int Player::run() {
         while (!(options_.time && now_ >= *options_.time - 1e-9)) {
             auto started = std::chrono::steady_clock::now();
             feeder.beforeFrame(now_, *this);
+            const double wall = monotonicSeconds(), cpu = threadCpuSeconds();
             bool going = options_.noDraw ? frameWithoutDrawing() : director_->frame();
+            slowestFrameWall_ = std::max(slowestFrameWall_, monotonicSeconds() - wall);
+            slowestFrameCpu_ = std::max(slowestFrameCpu_, threadCpuSeconds() - cpu);
             ++frames_;
             if (!firstDrawnAt_ && director_->framesDrawn() > 0) firstDrawnAt_ = monotonicSeconds();
             if (!going || director_->isEnding()) break;
@@ -100,6 +103,9 @@ nlohmann::json Player::dump() const {
     s.fullscreen = windowFullscreen_;
     if (director_) s.framesDrawn = director_->framesDrawn();
     s.firstDrawnAt = firstDrawnAt_;
+    s.slowestFrameWall = slowestFrameWall_;
+    s.slowestFrameCpu = slowestFrameCpu_;
+    slowestFrameWall_ = slowestFrameCpu_ = 0;
     return dumpState(s);
 }
 
