@@ -51,8 +51,8 @@ json nodes(const kova::Api& api) {
             if (const auto* p = std::get_if<std::string>(&s->path)) picture = *p;
         json node = {{"id", n->id},           {"type", n->type},       {"x", x},
                      {"y", y},                {"width", w},            {"height", h},
-                     {"visible", n->visible}, {"opacity", n->opacity}, {"picture", picture},
-                     {"connect", n->connect ? json(*n->connect) : json(nullptr)}};
+                     {"visible", n->visible}, {"opacity", n->opacity}, {"picture", picture}};
+        if (n->connect) node["connect"] = *n->connect;
         if (const auto* l = dynamic_cast<const kova::Label*>(n.get())) node["text"] = l->text;
         if (const auto* s = dynamic_cast<const kova::Slider*>(n.get())) node["value"] = s->getValue();
         out.push_back(std::move(node));

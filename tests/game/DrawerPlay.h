@@ -74,7 +74,7 @@ struct State {
     // The label a tap on the node jumps to, "" for none.
     std::string connect(const std::string& id) const {
         const json* n = node(id);
-        return n && (*n)["connect"].is_string() ? (*n)["connect"].get<std::string>() : "";
+        return n && n->contains("connect") ? (*n)["connect"].get<std::string>() : "";
     }
     json variable(const std::string& name) const {
         return present() && d["variables"].contains(name) ? d["variables"][name] : json(nullptr);
