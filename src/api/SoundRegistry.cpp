@@ -167,6 +167,13 @@ std::optional<double> SoundRegistry::effectVolume(const std::string& id) {
     return std::nullopt;
 }
 
+std::optional<double> SoundRegistry::musicVolume() {
+    engine::AudioEngine* audio = api_.audio();
+    if (!BGM || !audio) return std::nullopt;
+    if (auto v = audio->volume(BGM->audioId)) return *v;
+    return std::nullopt;
+}
+
 void SoundRegistry::setAudioVolume(int audioId, double volume) {
     if (engine::AudioEngine* audio = api_.audio()) audio->setVolume(audioId, clampedVolume(volume));
 }

@@ -6,8 +6,14 @@
 #include <ctime>
 
 #include "api/Api.h"
+#include "api/Dialog.h"
+#include "api/DialogConfig.h"
+#include "api/Label.h"
 #include "api/Node.h"
+#include "api/Slider.h"
+#include "api/SoundRegistry.h"
 #include "api/Sprite.h"
+#include "api/Timer.h"
 #include "boot/PlayerGlobals.h"
 #include "boot/RemoteScreen.h"
 #include "native/StringFile.h"
@@ -44,10 +50,34 @@ json nodes(const kova::Api& api) {
         json picture = nullptr;
         if (const auto* s = dynamic_cast<const kova::Sprite*>(n.get()))
             if (const auto* p = std::get_if<std::string>(&s->path)) picture = *p;
-        out.push_back({{"id", n->id},           {"type", n->type},       {"x", x},
-                       {"y", y},                {"width", w},            {"height", h},
-                       {"visible", n->visible}, {"opacity", n->opacity}, {"picture", picture}});
+        json node = {{"id", n->id},           {"type", n->type},       {"x", x},
+                     {"y", y},                {"width", w},            {"height", h},
+                     {"visible", n->visible}, {"opacity", n->opacity}, {"picture", picture}};
+        if (n->connect) node["connect"] = *n->connect;
+        if (const auto* l = dynamic_cast<const kova::Label*>(n.get())) node["text"] = l->text;
+        if (const auto* s = dynamic_cast<const kova::Slider*>(n.get())) node["value"] = s->getValue();
+        out.push_back(std::move(node));
     }
+    return out;
+}
+
+json timers(const kova::Api& api) {
+    json out = json::array();
+    for (const auto& t : api._regist_.Timers.values())
+        out.push_back({{"id", t->id ? json(*t->id) : json(nullptr)}, {"interval", t->time ? json(*t->time) : json(nullptr)}});
+    return out;
+}
+
+json music(kova::SoundRegistry& sounds) {
+    if (!sounds.BGM) return nullptr;
+    std::optional<double> playing = sounds.musicVolume();
+    return {{"file", sounds.BGM->file}, {"volume", sounds.BGM->volume}, {"playing", playing ? json(*playing) : json(nullptr)}};
+}
+
+json dialogConfigs(const kova::Dialog& dialog) {
+    json out = json::object();
+    for (const auto& [id, record] : dialog.configs)
+        if (record) out[id] = record->toJson();
     return out;
 }
 
@@ -94,6 +124,12 @@ double monotonicSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 json dumpState(const DumpSources& s) {
     json variables = json::object();
     s.machine.vars().forEach([&](const std::string& k, const vm::Value& v) { variables[k] = vm::valueToJson(v); });
@@ -116,6 +152,9 @@ json dumpState(const DumpSources& s) {
         {"threads", threads(s.machine)},
         {"nodes", s.api ? nodes(*s.api) : json::array()},
         {"layers", s.api ? layers(*s.api) : json::array()},
+        {"timers", s.api ? timers(*s.api) : json::array()},
+        {"music", s.sounds ? music(*s.sounds) : json(nullptr)},
+        {"dialogConfigs", s.dialog ? dialogConfigs(*s.dialog) : json::object()},
         {"remote", std::move(remote)},
         {"browser", s.browser ? json(*s.browser) : json::array()},
         {"process",
@@ -123,7 +162,8 @@ json dumpState(const DumpSources& s) {
           {"cpu", cpuSeconds()},
           {"firstDrawnAt", s.firstDrawnAt ? json(*s.firstDrawnAt) : json(nullptr)},
           {"peakResident", peakResidentBytes()},
-          {"frameCpu", frameCpu(s.frameCpuMs)}}},
+          {"frameCpu", frameCpu(s.frameCpuMs)},
+          {"slowestFrame", {{"wall", s.slowestFrameWall}, {"cpu", s.slowestFrameCpu}}}}},
     };
 }
 

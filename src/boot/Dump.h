@@ -4,10 +4,16 @@
 //    "wallClock": the display API's (null before it), "window": {"width", "height", "fullscreen"},
 //    "variables": {name: value}, "threads": [{"index", "macro", "instruction", "running", "sleep",
 //    "frames": [{"macro", "instruction"}]}], "nodes": [{"id", "type", "x", "y", "width", "height",
-//    "visible", "opacity", "picture"}], "layers": [{"id", "z", "touchPriority"}], "remote": {"current": bool, "lines": [...], "progress"},
+//    "visible", "opacity", "picture"; "connect" when a tap jumps to a label, "text" of a label,
+//    "value" of a slider}],
+//    "layers": [{"id", "z", "touchPriority"}], "timers": [{"id", "interval"}],
+//    "music": {"file", "volume", "playing"} or null, "dialogConfigs": {id: record},
+//    "remote": {"current": bool, "lines": [...], "progress"}, "browser": [addresses],
 //    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s, "peakResident": bytes,
-//                "frameCpu": {"mean", "p99", "max": ms, "over16": frames}}}   (CLOCK_MONOTONIC, the
-//    process's CPU time, its peak resident memory and the main thread's CPU per frame, for benchmarks)
+//                "frameCpu": {"mean", "p99", "max": ms, "over16": frames},
+//                "slowestFrame": {"wall": s, "cpu": s}}}
+//    (CLOCK_MONOTONIC, the process's CPU time, its peak resident memory, the main thread's CPU per
+//    frame and the longest frame since the previous dump, for benchmarks)
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +23,8 @@
 
 namespace kova {
 class Api;
+class Dialog;
+class SoundRegistry;
 }
 namespace vm {
 class Machine;
@@ -32,6 +40,8 @@ struct DumpSources {
     const vm::Machine& machine;
     const kova::Api* api;  // none before the first run-scene sequence
     const RemoteScreen* remote;
+    kova::SoundRegistry* sounds = nullptr;  // asked for the volume the music plays at now
+    const kova::Dialog* dialog = nullptr;
     double time = 0;
     std::uint64_t frames = 0;
     std::uint64_t framesDrawn = 0;
@@ -40,10 +50,13 @@ struct DumpSources {
     std::optional<double> firstDrawnAt{};  // CLOCK_MONOTONIC seconds of the first frame drawn
     const std::vector<float>* frameCpuMs = nullptr;  // the CPU milliseconds of each frame so far
     const std::vector<std::string>* browser = nullptr;  // headless: the addresses handed to the browser
+    double slowestFrameWall = 0, slowestFrameCpu = 0;
 };
 
 // CLOCK_MONOTONIC in seconds: one clock for every process, so a parent can compare.
 double monotonicSeconds();
+// The calling thread's CPU time in seconds.
+double threadCpuSeconds();
 
 nlohmann::json dumpState(const DumpSources& sources);
 // Written whole or not at all; an error message on failure.

@@ -176,6 +176,8 @@ private:
     std::uint64_t lastCounterNs_ = 0;  // frames without drawing in real time
     std::optional<double> firstDrawnAt_;
     std::vector<float> frameCpuMs_;  // the CPU time of every frame of the loop
+    // The longest frame since the last dump, in wall and thread CPU seconds; a dump starts them again.
+    mutable double slowestFrameWall_ = 0, slowestFrameCpu_ = 0;
 };
 
 }  // namespace boot

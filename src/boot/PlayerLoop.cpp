@@ -1,6 +1,5 @@
 // The frame loop: the input script's events before each frame, the frame (drawn or not), the game
 // clock and its limit, the pacing of real-time frames; at the end the flush and the dump.
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,12 +23,6 @@ namespace {
 std::uint64_t monotonicNs() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // A fixed-step run does not outrun the picture loader: the frame waits for the pictures asked for
@@ -75,12 +68,15 @@ int Player::run() {
         TraceStages::Scope stage(stages_, "frame loop");
         while (!(options_.time && now_ >= *options_.time - 1e-9)) {
             auto started = std::chrono::steady_clock::now();
-            const double cpuBefore = threadCpuMs();
             if (options_.fixedStep) awaitPictures(director_->imageLoader());
             feeder.beforeFrame(now_, *this);
+            const double wall = monotonicSeconds(), cpu = threadCpuSeconds();
             bool going = options_.noDraw ? frameWithoutDrawing() : director_->frame();
+            slowestFrameWall_ = std::max(slowestFrameWall_, monotonicSeconds() - wall);
+            const double frameCpu = threadCpuSeconds() - cpu;
+            slowestFrameCpu_ = std::max(slowestFrameCpu_, frameCpu);
             ++frames_;
-            if (!options_.dump.empty()) frameCpuMs_.push_back(static_cast<float>(threadCpuMs() - cpuBefore));
+            if (!options_.dump.empty()) frameCpuMs_.push_back(static_cast<float>(frameCpu * 1e3));
             if (!firstDrawnAt_ && director_->framesDrawn() > 0) firstDrawnAt_ = monotonicSeconds();
             if (!going || director_->isEnding()) break;
             if (options_.fixedStep) continue;
@@ -111,6 +107,8 @@ int Player::run() {
 
 nlohmann::json Player::dump() const {
     DumpSources s{globals, machine_, api_.get(), remote_.get()};
+    s.sounds = sounds_.get();
+    if (textWindow_) s.dialog = textWindow_->dialog();
     s.time = now_;
     s.frames = frames_;
     if (window_) {
@@ -123,6 +121,9 @@ nlohmann::json Player::dump() const {
     s.firstDrawnAt = firstDrawnAt_;
     s.frameCpuMs = &frameCpuMs_;
     s.browser = &browserOpened_;
+    s.slowestFrameWall = slowestFrameWall_;
+    s.slowestFrameCpu = slowestFrameCpu_;
+    slowestFrameWall_ = slowestFrameCpu_ = 0;
     return dumpState(s);
 }
 

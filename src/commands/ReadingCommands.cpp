@@ -110,14 +110,18 @@ void backlogSetting(CommandContext& ctx, vm::Machine& m) {
 
 void stopFastSkip(kova::Api& api) { api.StopTimer(kFastSkipTimer); }
 
-void startAutoread(CommandContext& ctx, double delay) {
+void startAutoread(CommandContext& ctx, double delay, bool tapLine) {
     kova::Dialog& window = windowOf(ctx);
     if (delay < kMinAutoread) delay = kMinAutoread;
     ctx.api.AutoreadSpeed = delay;
-    fireCatcher(ctx.api, kClickWaitCatcher);
+    if (tapLine) fireCatcher(ctx.api, kClickWaitCatcher);
     window.WaitConfig(true, delay);
     if (ctx.api.FindNode(kDialogCatcher)) {
-        fireCatcher(ctx.api, kDialogCatcher);
+        if (tapLine) {
+            fireCatcher(ctx.api, kDialogCatcher);
+        } else if (auto typing = ctx.api.FindTimer(kova::Dialog::kTypingTimerId)) {
+            typing->userdata["endtime"] = 0.0;
+        }
         setTypingWait(ctx.api, delay);
     }
 }
@@ -132,7 +136,8 @@ void registerReadingCommands(vm::HandlerRegistry& handlers, CommandContext& ctx)
     handlers.set("HBX_START_FASTSKIP", [&api](vm::Machine&) { startFastSkip(api); });
     handlers.set("HBX_STOP_FASTSKIP", [&api](vm::Machine&) { stopFastSkip(api); });
     handlers.set("HBX_START_AUTOREAD", [&ctx](vm::Machine& m) {
-        startAutoread(ctx, Args(m, "자동읽기시작").numberOr("대기시간", 1.0, 1));
+        const Args a(m, "자동읽기시작");
+        startAutoread(ctx, a.numberOr("대기시간", 1.0, 1), a.yes("넘김", true));
     });
     handlers.set("HBX_STOP_AUTOREAD", [&ctx](vm::Machine&) { stopAutoread(ctx); });
     handlers.set("HBX_HIDE_DIALOG", [&ctx](vm::Machine&) { showWindow(ctx, false); });

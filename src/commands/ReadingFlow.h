@@ -11,6 +11,8 @@ struct CommandContext;
 
 void stopFastSkip(kova::Api& api);
 // Auto-read on with that delay, raised to 0.1 s; throws vm::ScriptError without a text window.
-void startAutoread(CommandContext& ctx, double delay);
+// Without tapLine nothing is tapped: a line already typed waits the delay from now, and a click
+// wait stays for a tap.
+void startAutoread(CommandContext& ctx, double delay, bool tapLine = true);
 
 }  // namespace commands

@@ -108,6 +108,25 @@ TEST_F(ReadingFlow, AutoReadAdvancesTheLineOnScreenAfterItsDelay) {
     EXPECT_EQ(num("끝"), 1);
 }
 
+TEST_F(ReadingFlow, AutoReadWithoutATapLetsATypedLineWaitItsDelayFromNow) {
+    runBody("  call 대화(내용=\"가나\")\n  set 끝 = 1\n");
+    frames(30);
+    ASSERT_EQ(shown(), "가나");
+    runBody("  call 자동읽기시작(대기시간=0.5, 넘김=\"아니오\")\n");
+    EXPECT_EQ(var("끝"), vm::Value()) << "the typed line is not tapped";
+    frames(20);
+    EXPECT_EQ(var("끝"), vm::Value());
+    // Stopped a third of a second in and started again: the delay counts from the new start.
+    runBody("  call 자동읽기중단()\n");
+    frames(60);
+    EXPECT_EQ(var("끝"), vm::Value()) << "stopped";
+    runBody("  call 자동읽기시작(대기시간=0.5, 넘김=\"아니오\")\n");
+    frames(20);
+    EXPECT_EQ(var("끝"), vm::Value()) << "a third of a second after the new start";
+    frames(20);
+    EXPECT_EQ(num("끝"), 1) << "gone once the delay has passed";
+}
+
 TEST_F(ReadingFlow, StoppingAutoReadLeavesAClickWaitWaitingForATap) {
     runBody("  call 자동읽기시작(대기시간=0.5)\n");
     runBody("  call 클릭대기()\n  set 끝 = 1\n");
