@@ -167,6 +167,18 @@ std::optional<double> SoundRegistry::effectVolume(const std::string& id) {
     return std::nullopt;
 }
 
+std::optional<double> SoundRegistry::musicLevel() const {
+    if (!BGM) return std::nullopt;
+    return audioLevel(BGM->audioId);
+}
+
+std::optional<double> SoundRegistry::audioLevel(int audioId) const {
+    engine::AudioEngine* audio = api_.audio();
+    if (!audio || audioId < 0) return std::nullopt;
+    if (auto v = audio->volume(audioId)) return *v;
+    return std::nullopt;
+}
+
 void SoundRegistry::setAudioVolume(int audioId, double volume) {
     if (engine::AudioEngine* audio = api_.audio()) audio->setVolume(audioId, clampedVolume(volume));
 }

@@ -4,7 +4,10 @@
 //    "wallClock": the display API's (null before it), "window": {"width", "height", "fullscreen"},
 //    "variables": {name: value}, "threads": [{"index", "macro", "instruction", "running", "sleep",
 //    "frames": [{"macro", "instruction"}]}], "nodes": [{"id", "type", "x", "y", "width", "height",
-//    "visible", "opacity", "picture"}], "layers": [{"id", "z", "touchPriority"}], "remote": {"current": bool, "lines": [...], "progress"},
+//    "visible", "opacity", "picture"}], "drawn": [{"id", "scale": [x, y], "opacity"}] (as drawn now),
+//    "timers": [ids], "layers": [{"id", "z", "touchPriority"}], "remote": {"current": bool, "lines": [...], "progress"},
+//    "music": null or {"file", "loop", "volume", "level"}, "sounds": [{"id", "file", "loop", "volume", "level"}]
+//    (volume as the play gave it, level what the audio plays at now: null once it has stopped),
 //    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s}}   (CLOCK_MONOTONIC and the process's
 //    CPU time, for benchmarks)
 #include <cstdint>
@@ -15,6 +18,7 @@
 
 namespace kova {
 class Api;
+class SoundRegistry;
 }
 namespace vm {
 class Machine;
@@ -36,6 +40,7 @@ struct DumpSources {
     int windowWidth = 0, windowHeight = 0;
     bool fullscreen = false;
     std::optional<double> firstDrawnAt{};  // CLOCK_MONOTONIC seconds of the first frame drawn
+    const kova::SoundRegistry* sounds = nullptr;  // none before the first run-scene sequence
 };
 
 // CLOCK_MONOTONIC in seconds: one clock for every process, so a parent can compare.

@@ -106,8 +106,16 @@ std::variant<std::vector<InputCommand>, std::string> parseInputScript(const std:
         c.t = j["t"].get<double>();
         c.line = number;
         const char* action = nullptr;
+        if (j.contains("at")) {
+            const json& at = j["at"];
+            if (!at.is_array() || at.size() != 2 || !at[0].is_string() || at[0].get<std::string>().empty() ||
+                !at[1].is_number_integer() || at[1].get<long>() < 1)
+                return fail("\"at\" needs [macro, instruction from 1]");
+            c.atMacro = at[0].get<std::string>();
+            c.atInstruction = at[1].get<int>();
+        }
         for (const auto& [key, value] : j.items()) {
-            if (key == "t") continue;
+            if (key == "t" || key == "at") continue;
             auto it = std::find_if(std::begin(kActions), std::end(kActions), [&](const ActionName& a) { return key == a.key; });
             if (it == std::end(kActions)) return fail("unknown action \"" + key + "\"");
             if (action) return fail("one action a line");
@@ -127,8 +135,13 @@ void InputFeeder::beforeFrame(double now, InputSink& sink) {
         if (deliver(active_[i].command, ++active_[i].step, sink)) ++i;
         else active_.erase(active_.begin() + static_cast<long>(i));
     }
-    while (next_ < commands_.size() && commands_[next_].t <= now + 1e-9) {
-        const InputCommand& c = commands_[next_++];
+    while (next_ < commands_.size() && commands_[next_].t + delay_ <= now + 1e-9) {
+        const InputCommand& c = commands_[next_];
+        if (!c.atMacro.empty()) {
+            if (!sink.hasReached(c.atMacro, c.atInstruction)) break;
+            delay_ = now - c.t;
+        }
+        ++next_;
         if (deliver(c, 0, sink)) active_.push_back({c, 0});
     }
 }

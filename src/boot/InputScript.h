@@ -21,6 +21,11 @@ struct InputCommand {
     double number = 0;                 // the pinch's scale, the key code, the button, the wheel's dy
     std::string file;                  // screenshot, dump
     int line = 0;                      // in the script
+    // "at": [macro, instruction]: from t on, the command waits until a live thread has a frame of
+    // that macro at that instruction or past it; the commands after it are put off by as long as
+    // it waited.
+    std::string atMacro;
+    int atInstruction = 0;
 };
 
 // The commands in the order they are due (by t, then as written), or a message naming the line.
@@ -36,6 +41,13 @@ public:
     virtual void key(const engine::KeyEvent& event) = 0;
     virtual void screenshot(const std::string& file) = 0;
     virtual void dump(const std::string& file) = 0;
+    // Whether a live thread has a frame of the macro at the instruction or past it (an instruction
+    // that does not suspend its thread is never seen between frames).
+    virtual bool hasReached(const std::string& macro, int instruction) {
+        (void)macro;
+        (void)instruction;
+        return false;
+    }
 };
 
 class InputFeeder {
@@ -61,6 +73,7 @@ private:
     std::vector<InputCommand> commands_;
     size_t next_ = 0;
     std::vector<Active> active_;
+    double delay_ = 0;          // how long "at" commands have put the script off so far
     engine::Vec2 cursor_;       // window pixels: where the last pointer command left the mouse
     bool mouseTouching_ = false;  // the left button is down: touch 0 follows the mouse
 };

@@ -130,6 +130,7 @@ private:
     void key(const engine::KeyEvent& event) override;
     void screenshot(const std::string& file) override;
     void dump(const std::string& file) override { writeDumpTo(file); }
+    bool hasReached(const std::string& macro, int instruction) override;
 
     std::string titleScene() const;
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "api/Api.h"
+#include "api/SoundRegistry.h"
 #include "base/Log.h"
 #include "boot/Dump.h"
 #include "boot/Player.h"
@@ -12,6 +13,7 @@
 #include "boot/RemoteScreen.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Window.h"
+#include "vm/Machine.h"
 #include "vm/PersistentVariables.h"
 
 namespace boot {
@@ -98,6 +100,7 @@ nlohmann::json Player::dump() const {
     s.fullscreen = windowFullscreen_;
     if (director_) s.framesDrawn = director_->framesDrawn();
     s.firstDrawnAt = firstDrawnAt_;
+    s.sounds = sounds_.get();
     return dumpState(s);
 }
 
@@ -117,6 +120,15 @@ void Player::key(const engine::KeyEvent& event) { director_->input().dispatchKey
 
 void Player::screenshot(const std::string& file) {
     if (auto err = saveScreenshot(*director_, file)) base::logLine("kova: the screenshot " + file + " failed: " + *err);
+}
+
+bool Player::hasReached(const std::string& macro, int instruction) {
+    for (const auto& t : machine_.loops()) {
+        if (!t->alive) continue;
+        for (const auto& f : t->frames)
+            if (f.macro == macro && f.index >= instruction) return true;
+    }
+    return false;
 }
 
 }  // namespace boot

@@ -92,3 +92,39 @@ TEST(InputFeeder, APinchSpreadsTwoFingersAboutTheirMiddle) {
     EXPECT_EQ(frames[11], std::vector<std::string>{"touch ended 1@50,620 2@250,620"});
     EXPECT_TRUE(frames[12].empty());
 }
+
+// A thread that reaches instruction 5 of "story" at frame 3 and stays there: the gated dump waits
+// for it, and the lines after it keep their distance from it.
+TEST(InputFeeder, AnAtLineWaitsForItsInstructionAndPutsOffTheLinesAfterIt) {
+    struct Story : Recorder {
+        int frame = 0;
+        bool hasReached(const std::string& macro, int instruction) override {
+            return macro == "story" && instruction <= (frame >= 3 ? 5 : 4);
+        }
+    };
+    auto parsed = boot::parseInputScript(
+        "{\"t\": 0, \"at\": [\"story\", 5], \"dump\": \"at5.json\"}\n"
+        "{\"t\": 0.02, \"key\": 6}\n"
+        "{\"t\": 0.03, \"at\": [\"story\", 6], \"dump\": \"never.json\"}\n"
+        "{\"t\": 0.035, \"key\": 7}\n");
+    ASSERT_TRUE(std::holds_alternative<std::vector<boot::InputCommand>>(parsed)) << std::get<std::string>(parsed);
+    boot::InputFeeder feeder(std::get<std::vector<boot::InputCommand>>(parsed));
+    Story s;
+    Frames frames;
+    for (; s.frame < 8; ++s.frame) {
+        s.events.clear();
+        feeder.beforeFrame(s.frame / 100.0, s);
+        frames.push_back(s.events);
+    }
+    // The key at 0.02 s comes 0.02 s after the gate opened at 0.03 s; the second gate, due at
+    // 0.06 s, never opens, as the thread never gets to instruction 6, and holds the key after it.
+    EXPECT_EQ(frames, (Frames{{}, {}, {}, {"dump at5.json"}, {}, {"key 6 down"}, {}, {}}));
+    EXPECT_FALSE(feeder.done());
+
+    for (const char* bad : {R"({"t": 0, "at": ["story"], "dump": "a"})", R"({"t": 0, "at": ["", 3], "dump": "a"})",
+                            R"({"t": 0, "at": ["story", 0], "dump": "a"})", R"({"t": 0, "at": ["story", 2]})"}) {
+        auto r = boot::parseInputScript(bad);
+        ASSERT_TRUE(std::holds_alternative<std::string>(r)) << bad;
+        EXPECT_EQ(std::get<std::string>(r).rfind("input script line 1: ", 0), 0u) << std::get<std::string>(r);
+    }
+}
