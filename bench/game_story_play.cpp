@@ -94,15 +94,14 @@ int main(int argc, char** argv) {
     }
     auto file = [&](const std::string& n) { return (p.dir / (n + ".json")).string(); };
 
-    // The shower at reading speed: skip mode ends at 90 (the skip-end button), the shower starts at
-    // 95 and the story waits at its first line (97) while the timer makes petals over the sky.
+    // The shower at reading speed: skip mode ends as the shower starts at 95 (the skip-end button)
+    // and the story waits at its first line (97) while the timer makes petals over the sky.
     for (bool draw : {true, false}) {
         std::vector<double> perFrame;
         for (int i = 0; i < runs; ++i) {
-            json skipEnd = {{"t", 35}, {"at", {"시나리오.hbx", 90}}, {"tap", {1210, 611}}};
-            std::string text = script({skipEnd, at(35, 95, file("s0")), {{"t", 38}, {"dump", file("s1")}},
-                                       {{"t", 48}, {"dump", file("s2")}}});
-            if (!p.play("shower", text, 49, draw)) return std::fprintf(stderr, "shower run failed\n"), 1;
+            json skipEnd = {{"t", 35}, {"at", {"시나리오.hbx", 95}}, {"tap", {1210, 611}}};
+            std::string text = script({skipEnd, {{"t", 38}, {"dump", file("s1")}}, {{"t", 48}, {"dump", file("s2")}}});
+            if (!p.play("shower", text, 100, draw)) return std::fprintf(stderr, "shower run failed\n"), 1;
             json a = readJson(file("s1")), b = readJson(file("s2"));
             if (!a.is_object() || !b.is_object()) return std::fprintf(stderr, "shower dumps missing\n"), 1;
             int petals = 0;
