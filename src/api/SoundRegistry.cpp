@@ -161,16 +161,19 @@ void SoundRegistry::StopBGM() {
 
 std::optional<double> SoundRegistry::effectVolume(const std::string& id) {
     auto record = Sounds.find(id);
-    engine::AudioEngine* audio = api_.audio();
-    if (!record || !audio) return std::nullopt;
-    if (auto v = audio->volume(record->audioId)) return *v;
-    return std::nullopt;
+    if (!record) return std::nullopt;
+    return audioLevel(record->audioId);
 }
 
-std::optional<double> SoundRegistry::musicVolume() {
+std::optional<double> SoundRegistry::musicLevel() const {
+    if (!BGM) return std::nullopt;
+    return audioLevel(BGM->audioId);
+}
+
+std::optional<double> SoundRegistry::audioLevel(int audioId) const {
     engine::AudioEngine* audio = api_.audio();
-    if (!BGM || !audio) return std::nullopt;
-    if (auto v = audio->volume(BGM->audioId)) return *v;
+    if (!audio || audioId < 0) return std::nullopt;
+    if (auto v = audio->volume(audioId)) return *v;
     return std::nullopt;
 }
 

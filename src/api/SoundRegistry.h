@@ -63,8 +63,10 @@ public:
     // The volume the audio of the effect registered under the id plays at now (0 to 1); none when
     // no effect is registered there or its audio is gone.
     std::optional<double> effectVolume(const std::string& id);
-    // The same for the music; none without music or once its audio is gone.
-    std::optional<double> musicVolume();
+    // The volume the music's audio plays at now; none without music or once its audio is gone.
+    std::optional<double> musicLevel() const;
+    // The volume one play plays at now, by its audio id; none once it is gone.
+    std::optional<double> audioLevel(int audioId) const;
     // The audio of one play by its audio id alone, whatever the registry holds under any id (how a
     // music fade-out reaches the music it took off the record).
     void setAudioVolume(int audioId, double volume);

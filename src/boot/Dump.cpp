@@ -68,16 +68,20 @@ json timers(const kova::Api& api) {
     return out;
 }
 
-json music(kova::SoundRegistry& sounds) {
-    if (!sounds.BGM) return nullptr;
-    std::optional<double> playing = sounds.musicVolume();
-    return {{"file", sounds.BGM->file}, {"volume", sounds.BGM->volume}, {"playing", playing ? json(*playing) : json(nullptr)}};
-}
-
 json dialogConfigs(const kova::Dialog& dialog) {
     json out = json::object();
     for (const auto& [id, record] : dialog.configs)
         if (record) out[id] = record->toJson();
+    return out;
+}
+
+// Each node's scale and opacity as the engine draws them now, while tweens run.
+json drawn(const kova::Api& api) {
+    json out = json::array();
+    for (const auto& n : api._regist_.Display.values()) {
+        auto [sx, sy] = n->scale();
+        out.push_back({{"id", n->id}, {"scale", {sx, sy}}, {"opacity", n->node ? json(n->node->opacity()) : json(nullptr)}});
+    }
     return out;
 }
 
@@ -86,6 +90,24 @@ json layers(const kova::Api& api) {
     json out = json::array();
     for (const auto& n : api._regist_.Display.values())
         out.push_back({{"id", n->id}, {"z", n->zOrder}, {"touchPriority", n->touchPriority}});
+    return out;
+}
+
+json level(std::optional<double> v) { return v ? json(*v) : json(nullptr); }
+
+json music(const kova::SoundRegistry& sounds) {
+    if (!sounds.BGM) return nullptr;
+    const auto& m = *sounds.BGM;
+    return {{"file", m.file}, {"loop", m.loop}, {"volume", m.volume}, {"level", level(sounds.musicLevel())}};
+}
+
+json effects(const kova::SoundRegistry& sounds) {
+    json out = json::array();
+    for (const auto& id : sounds.Sounds.ids()) {
+        auto r = sounds.Sounds.find(id);
+        out.push_back({{"id", id}, {"file", r->file}, {"loop", r->loop}, {"volume", r->volume},
+                       {"level", level(sounds.audioLevel(r->audioId))}});
+    }
     return out;
 }
 
@@ -152,8 +174,10 @@ json dumpState(const DumpSources& s) {
         {"threads", threads(s.machine)},
         {"nodes", s.api ? nodes(*s.api) : json::array()},
         {"layers", s.api ? layers(*s.api) : json::array()},
+        {"drawn", s.api ? drawn(*s.api) : json::array()},
         {"timers", s.api ? timers(*s.api) : json::array()},
         {"music", s.sounds ? music(*s.sounds) : json(nullptr)},
+        {"sounds", s.sounds ? effects(*s.sounds) : json::array()},
         {"dialogConfigs", s.dialog ? dialogConfigs(*s.dialog) : json::object()},
         {"remote", std::move(remote)},
         {"browser", s.browser ? json(*s.browser) : json::array()},

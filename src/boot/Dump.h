@@ -5,10 +5,12 @@
 //    "variables": {name: value}, "threads": [{"index", "macro", "instruction", "running", "sleep",
 //    "frames": [{"macro", "instruction"}]}], "nodes": [{"id", "type", "x", "y", "width", "height",
 //    "visible", "opacity", "picture"; "connect" when a tap jumps to a label, "text" of a label,
-//    "value" of a slider}],
+//    "value" of a slider}], "drawn": [{"id", "scale": [x, y], "opacity"}] (as drawn now),
 //    "layers": [{"id", "z", "touchPriority"}], "timers": [{"id", "interval"}],
-//    "music": {"file", "volume", "playing"} or null, "dialogConfigs": {id: record},
-//    "remote": {"current": bool, "lines": [...], "progress"}, "browser": [addresses],
+//    "music": null or {"file", "loop", "volume", "level"}, "sounds": [{"id", "file", "loop", "volume", "level"}]
+//    (volume as the play gave it, level what the audio plays at now: null once it has stopped),
+//    "dialogConfigs": {id: record}, "remote": {"current": bool, "lines": [...], "progress"},
+//    "browser": [addresses],
 //    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s, "peakResident": bytes,
 //                "frameCpu": {"mean", "p99", "max": ms, "over16": frames},
 //                "slowestFrame": {"wall": s, "cpu": s}}}
@@ -40,7 +42,7 @@ struct DumpSources {
     const vm::Machine& machine;
     const kova::Api* api;  // none before the first run-scene sequence
     const RemoteScreen* remote;
-    kova::SoundRegistry* sounds = nullptr;  // asked for the volume the music plays at now
+    const kova::SoundRegistry* sounds = nullptr;  // none before the first run-scene sequence
     const kova::Dialog* dialog = nullptr;
     double time = 0;
     std::uint64_t frames = 0;

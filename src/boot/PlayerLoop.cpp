@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "api/Api.h"
+#include "api/SoundRegistry.h"
 #include "base/Log.h"
 #include "boot/Dump.h"
 #include "boot/Player.h"
@@ -14,6 +15,7 @@
 #include "engine/gfx/Director.h"
 #include "engine/gfx/ImageLoader.h"
 #include "engine/gfx/Window.h"
+#include "vm/Machine.h"
 #include "vm/PersistentVariables.h"
 
 namespace boot {

@@ -92,3 +92,41 @@ TEST(InputFeeder, APinchSpreadsTwoFingersAboutTheirMiddle) {
     EXPECT_EQ(frames[11], std::vector<std::string>{"touch ended 1@50,620 2@250,620"});
     EXPECT_TRUE(frames[12].empty());
 }
+
+// A thread that reaches instruction 5 of "story" at frame 3 and stays there: the line waiting for it
+// comes then, the "after" lines count from the line before them, and a line waiting for an
+// instruction never reached holds every line after it.
+TEST(InputFeeder, ReachAndAfterLinesWaitForTheThreadAndTheLineBefore) {
+    struct Story : Recorder {
+        int frame = 0;
+        bool reached(const std::string& macro, int instruction) override {
+            return macro == "story" && instruction <= (frame >= 3 ? 5 : 4);
+        }
+    };
+    auto parsed = boot::parseInputScript(
+        "{\"reach\": [\"story\", 5], \"dump\": \"at5.json\"}\n"
+        "{\"after\": 0.02, \"key\": 6}\n"
+        "{\"after\": 0.01, \"key\": 8}\n"
+        "{\"reach\": [\"story\", 6], \"dump\": \"never.json\"}\n"
+        "{\"t\": 0, \"key\": 7}\n");
+    ASSERT_TRUE(std::holds_alternative<std::vector<boot::InputCommand>>(parsed)) << std::get<std::string>(parsed);
+    boot::InputFeeder feeder(std::get<std::vector<boot::InputCommand>>(parsed));
+    Story s;
+    Frames frames;
+    for (; s.frame < 9; ++s.frame) {
+        s.events.clear();
+        feeder.beforeFrame(s.frame / 100.0, s);
+        frames.push_back(s.events);
+    }
+    EXPECT_EQ(frames, (Frames{{}, {}, {}, {"dump at5.json"}, {}, {"key 6 down"}, {"key 8 down"}, {}, {}}));
+    EXPECT_FALSE(feeder.done());
+
+    for (const char* bad : {R"({"reach": ["story"], "dump": "a"})", R"({"reach": ["", 3], "dump": "a"})",
+                            R"({"reach": ["story", 0], "dump": "a"})", R"({"reach": ["story", 2]})",
+                            R"({"after": -1, "dump": "a"})", R"({"t": 0, "after": 1, "dump": "a"})",
+                            R"({"reach": ["story", 2], "after": 1, "dump": "a"})"}) {
+        auto r = boot::parseInputScript(bad);
+        ASSERT_TRUE(std::holds_alternative<std::string>(r)) << bad;
+        EXPECT_EQ(std::get<std::string>(r).rfind("input script line 1: ", 0), 0u) << std::get<std::string>(r);
+    }
+}

@@ -103,11 +103,11 @@ TEST_F(DrawerTitle, TheMusicSliderSilencesTheMusicAndIsKeptAfterARestart) {
     PlayRun r = play(20.5, s);
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_TRUE(at("open").d["music"].is_object()) << "the title's music plays";
-    EXPECT_EQ(at("open").d["music"]["playing"], 1.0);
+    EXPECT_EQ(at("open").d["music"]["level"], 1.0);
     const State& dragged = at("dragged");
     EXPECT_EQ((*dragged.node("BGMvoice"))["value"], 0);
     EXPECT_EQ(dragged.variable("$bgm"), 0);
-    EXPECT_EQ(dragged.d["music"]["playing"], 0.0) << "within 0.1 s of the drag";
+    EXPECT_EQ(dragged.d["music"]["level"], 0.0) << "within 0.1 s of the drag";
     EXPECT_EQ(stored()["$bgm"], 0);
 
     Script again;
@@ -116,7 +116,7 @@ TEST_F(DrawerTitle, TheMusicSliderSilencesTheMusicAndIsKeptAfterARestart) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(at("reopened").variable("$bgm"), 0);
     EXPECT_EQ((*at("reopened").node("BGMvoice"))["value"], 0);
-    EXPECT_EQ(at("reopened").d["music"]["playing"], 0.0);
+    EXPECT_EQ(at("reopened").d["music"]["level"], 0.0);
 }
 
 using DrawerInPlay = DrawerPlay;
