@@ -5,7 +5,11 @@
 #include <ctime>
 
 #include "api/Api.h"
+#include "api/Backlog.h"
+#include "api/Label.h"
 #include "api/Node.h"
+#include "api/Scene.h"
+#include "api/SoundRegistry.h"
 #include "api/Sprite.h"
 #include "boot/PlayerGlobals.h"
 #include "boot/RemoteScreen.h"
@@ -43,11 +47,30 @@ json nodes(const kova::Api& api) {
         json picture = nullptr;
         if (const auto* s = dynamic_cast<const kova::Sprite*>(n.get()))
             if (const auto* p = std::get_if<std::string>(&s->path)) picture = *p;
-        out.push_back({{"id", n->id},           {"type", n->type},       {"x", x},
-                       {"y", y},                {"width", w},            {"height", h},
-                       {"visible", n->visible}, {"opacity", n->opacity}, {"picture", picture}});
+        json entry = {{"id", n->id},           {"type", n->type},       {"x", x},
+                      {"y", y},                {"width", w},            {"height", h},
+                      {"visible", n->visible}, {"opacity", n->opacity}, {"picture", picture}};
+        if (n->node) entry["scale"] = {n->node->scaleX(), n->node->scaleY()};
+        if (const auto* l = dynamic_cast<const kova::Label*>(n.get())) entry["text"] = l->text;
+        if (n->connect) entry["link"] = *n->connect;
+        out.push_back(std::move(entry));
     }
     return out;
+}
+
+json hookIds(const std::vector<std::string>& ids) {
+    json out = json::array();
+    for (const auto& id : ids) out.push_back(id);
+    return out;
+}
+
+json backlog(const kova::Backlog& b) {
+    json entries = json::array();
+    for (const auto& e : b.logdatas) entries.push_back({{"name", e.name ? json(*e.name) : json(nullptr)}, {"text", e.text}});
+    json shown = json::array();
+    for (const auto& l : b.labelContainer)
+        if (l) shown.push_back({{"text", l->text}, {"y", l->position().second}});
+    return {{"showing", b.isShowing}, {"entries", std::move(entries)}, {"shown", std::move(shown)}};
 }
 
 // Where each node sits among the layers and in touch order.
@@ -95,6 +118,10 @@ json dumpState(const DumpSources& s) {
         {"threads", threads(s.machine)},
         {"nodes", s.api ? nodes(*s.api) : json::array()},
         {"layers", s.api ? layers(*s.api) : json::array()},
+        {"keyHooks", s.api && s.api->scene() ? hookIds(s.api->scene()->keyboards.ids()) : json::array()},
+        {"gestureHooks", s.api && s.api->scene() ? hookIds(s.api->scene()->touchGestures.ids()) : json::array()},
+        {"music", s.sounds && s.sounds->BGM ? json(s.sounds->BGM->file) : json(nullptr)},
+        {"backlog", s.backlog ? backlog(*s.backlog) : json(nullptr)},
         {"remote", std::move(remote)},
         {"process",
          {{"monotonic", monotonicSeconds()},

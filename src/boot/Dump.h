@@ -4,7 +4,9 @@
 //    "wallClock": the display API's (null before it), "window": {"width", "height", "fullscreen"},
 //    "variables": {name: value}, "threads": [{"index", "macro", "instruction", "running", "sleep",
 //    "frames": [{"macro", "instruction"}]}], "nodes": [{"id", "type", "x", "y", "width", "height",
-//    "visible", "opacity", "picture"}], "layers": [{"id", "z", "touchPriority"}], "remote": {"current": bool, "lines": [...], "progress"},
+//    "visible", "opacity", "picture", "scale": [x, y], "text" (labels), "link" (a tap's label)}],
+//    "keyHooks": [ids], "gestureHooks": [ids], "music": file or null,
+//    "backlog": {"showing", "entries": [{"name", "text"}], "shown": [{"text", "y"}]}, "layers": [{"id", "z", "touchPriority"}], "remote": {"current": bool, "lines": [...], "progress"},
 //    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s}}   (CLOCK_MONOTONIC and the process's
 //    CPU time, for benchmarks)
 #include <cstdint>
@@ -15,6 +17,8 @@
 
 namespace kova {
 class Api;
+class Backlog;
+class SoundRegistry;
 }
 namespace vm {
 class Machine;
@@ -30,6 +34,8 @@ struct DumpSources {
     const vm::Machine& machine;
     const kova::Api* api;  // none before the first run-scene sequence
     const RemoteScreen* remote;
+    const kova::Backlog* backlog = nullptr;
+    const kova::SoundRegistry* sounds = nullptr;
     double time = 0;
     std::uint64_t frames = 0;
     std::uint64_t framesDrawn = 0;

@@ -14,12 +14,12 @@
 namespace boot {
 
 struct InputCommand {
-    enum class Kind { Tap, Press, Release, Drag, Pinch, Key, KeyUp, Button, Wheel, Move, Screenshot, Dump };
+    enum class Kind { Tap, Press, Release, Drag, Pinch, Key, KeyUp, Button, Wheel, Move, Screenshot, Dump, Remove };
     double t = 0;
     Kind kind = Kind::Tap;
     std::vector<engine::Vec2> points;  // window pixels: one point; a drag's path; a pinch's two fingers
     double number = 0;                 // the pinch's scale, the key code, the button, the wheel's dy
-    std::string file;                  // screenshot, dump
+    std::string file;                  // screenshot, dump, remove
     int line = 0;                      // in the script
 };
 
@@ -36,6 +36,8 @@ public:
     virtual void key(const engine::KeyEvent& event) = 0;
     virtual void screenshot(const std::string& file) = 0;
     virtual void dump(const std::string& file) = 0;
+    // A file or folder below the writable folder taken away (a slot deleted on disk during a run).
+    virtual void remove(const std::string& relative) { (void)relative; }
 };
 
 class InputFeeder {

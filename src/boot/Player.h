@@ -103,6 +103,8 @@ private:
     // The frame loop (PlayerLoop.cpp).
     void tick(float dt);
     bool frameWithoutDrawing();
+    // Fixed step: waits (10 s at most) until the pictures asked for so far are decoded.
+    void awaitPictures();
     nlohmann::json dump() const;
     void writeDumpTo(const std::string& file) const;
 
@@ -130,6 +132,7 @@ private:
     void key(const engine::KeyEvent& event) override;
     void screenshot(const std::string& file) override;
     void dump(const std::string& file) override { writeDumpTo(file); }
+    void remove(const std::string& relative) override;
 
     std::string titleScene() const;
 

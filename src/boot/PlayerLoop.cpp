@@ -2,15 +2,18 @@
 // clock and its limit, the pacing of real-time frames; at the end the flush and the dump.
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "api/Api.h"
+#include "api/ScriptPath.h"
 #include "base/Log.h"
 #include "boot/Dump.h"
 #include "boot/Player.h"
 #include "boot/PlayerScreenshot.h"
 #include "boot/RemoteScreen.h"
 #include "engine/gfx/Director.h"
+#include "engine/gfx/ImageLoader.h"
 #include "engine/gfx/Window.h"
 #include "vm/PersistentVariables.h"
 
@@ -47,6 +50,19 @@ bool Player::frameWithoutDrawing() {
     return !director_->isEnding();
 }
 
+// Fixed-step frames outrun the decoding worker; in real time a picture asked for in one frame is
+// there a frame or two later. Waiting for it keeps a fixed-step run what a real one would be, and
+// the same every time.
+void Player::awaitPictures() {
+    engine::ImageLoader& loader = director_->imageLoader();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        loader.pollCompleted();
+        if (!loader.busy() || std::chrono::steady_clock::now() >= until) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
 int Player::run() {
     InputFeeder feeder(std::move(inputScript_));
     const auto interval = std::chrono::duration<double>(kFrameInterval);
@@ -55,6 +71,7 @@ int Player::run() {
         TraceStages::Scope stage(stages_, "frame loop");
         while (!(options_.time && now_ >= *options_.time - 1e-9)) {
             auto started = std::chrono::steady_clock::now();
+            if (options_.fixedStep) awaitPictures();
             feeder.beforeFrame(now_, *this);
             bool going = options_.noDraw ? frameWithoutDrawing() : director_->frame();
             ++frames_;
@@ -88,6 +105,8 @@ int Player::run() {
 
 nlohmann::json Player::dump() const {
     DumpSources s{globals, machine_, api_.get(), remote_.get()};
+    s.backlog = backlog_.get();
+    s.sounds = sounds_.get();
     s.time = now_;
     s.frames = frames_;
     if (window_) {
@@ -114,6 +133,14 @@ void Player::touches(engine::TouchPhase phase, const std::vector<engine::Touch>&
 void Player::mouse(const engine::MouseEvent& event) { director_->input().dispatchMouse(event); }
 
 void Player::key(const engine::KeyEvent& event) { director_->input().dispatchKey(event); }
+
+void Player::remove(const std::string& relative) {
+    auto path = kova::joinInside(writable_, relative, "remove");
+    if (!path) return;
+    std::error_code ec;
+    std::filesystem::remove_all(*path, ec);
+    if (ec) base::logLine("kova: " + relative + " cannot be removed: " + ec.message());
+}
 
 void Player::screenshot(const std::string& file) {
     if (auto err = saveScreenshot(*director_, file)) base::logLine("kova: the screenshot " + file + " failed: " + *err);
