@@ -47,9 +47,18 @@ json nodes(const kova::Api& api) {
         json picture = nullptr;
         if (const auto* s = dynamic_cast<const kova::Sprite*>(n.get()))
             if (const auto* p = std::get_if<std::string>(&s->path)) picture = *p;
-        json entry = {{"id", n->id},           {"type", n->type},       {"x", x},
-                      {"y", y},                {"width", w},            {"height", h},
-                      {"visible", n->visible}, {"opacity", n->opacity}, {"picture", picture}};
+        out.push_back({{"id", n->id},           {"type", n->type},       {"x", x},
+                       {"y", y},                {"width", w},            {"height", h},
+                       {"visible", n->visible}, {"opacity", n->opacity}, {"picture", picture}});
+    }
+    return out;
+}
+
+// What tests of screens read beside the plain fields: scale, a label's text, a tap's label.
+json nodeDetails(const kova::Api& api) {
+    json out = json::array();
+    for (const auto& n : api._regist_.Display.values()) {
+        json entry = {{"id", n->id}};
         if (n->node) entry["scale"] = {n->node->scaleX(), n->node->scaleY()};
         if (const auto* l = dynamic_cast<const kova::Label*>(n.get())) entry["text"] = l->text;
         if (n->connect) entry["link"] = *n->connect;
@@ -118,6 +127,7 @@ json dumpState(const DumpSources& s) {
         {"threads", threads(s.machine)},
         {"nodes", s.api ? nodes(*s.api) : json::array()},
         {"layers", s.api ? layers(*s.api) : json::array()},
+        {"nodeDetails", s.api ? nodeDetails(*s.api) : json::array()},
         {"keyHooks", s.api && s.api->scene() ? hookIds(s.api->scene()->keyboards.ids()) : json::array()},
         {"gestureHooks", s.api && s.api->scene() ? hookIds(s.api->scene()->touchGestures.ids()) : json::array()},
         {"music", s.sounds && s.sounds->BGM ? json(s.sounds->BGM->file) : json(nullptr)},

@@ -4,8 +4,8 @@
 //    "wallClock": the display API's (null before it), "window": {"width", "height", "fullscreen"},
 //    "variables": {name: value}, "threads": [{"index", "macro", "instruction", "running", "sleep",
 //    "frames": [{"macro", "instruction"}]}], "nodes": [{"id", "type", "x", "y", "width", "height",
-//    "visible", "opacity", "picture", "scale": [x, y], "text" (labels), "link" (a tap's label)}],
-//    "keyHooks": [ids], "gestureHooks": [ids], "music": file or null,
+//    "visible", "opacity", "picture"}], "nodeDetails": [{"id", "scale": [x, y], "text" (labels),
+//    "link" (a tap's label)}], "keyHooks": [ids], "gestureHooks": [ids], "music": file or null,
 //    "backlog": {"showing", "entries": [{"name", "text"}], "shown": [{"text", "y"}]}, "layers": [{"id", "z", "touchPriority"}], "remote": {"current": bool, "lines": [...], "progress"},
 //    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s}}   (CLOCK_MONOTONIC and the process's
 //    CPU time, for benchmarks)

@@ -95,13 +95,16 @@ protected:
         return nullptr;
     }
     static std::string text(const json& d, const std::string& id) {
-        const json* n = node(d, id);
-        return n && n->contains("text") ? (*n)["text"].get<std::string>() : "(no " + id + ")";
+        json t = field(d, id, "text");
+        return t.is_string() ? t.get<std::string>() : "(no " + id + ")";
     }
-    // A field of a node, null when the node or the field is missing.
+    // A field of a node (its plain fields, then its details), null when it is missing.
     static json field(const json& d, const std::string& id, const char* key) {
-        const json* n = node(d, id);
-        return n && n->contains(key) ? (*n)[key] : json(nullptr);
+        if (const json* n = node(d, id); n && n->contains(key)) return (*n)[key];
+        if (!d.is_object()) return nullptr;
+        for (const auto& n : d["nodeDetails"])
+            if (n["id"] == id && n.contains(key)) return n[key];
+        return nullptr;
     }
     static std::string picture(const json& d, const std::string& id) {
         const json* n = node(d, id);

@@ -26,8 +26,8 @@ protected:
         return -1;
     }
     static double scale(const json& d, const std::string& id) {
-        const json* n = node(d, id);
-        return n ? (*n)["scale"][0].get<double>() : -1;
+        json s = field(d, id, "scale");
+        return s.is_array() ? s[0].get<double>() : -1;
     }
 };
 
