@@ -8,6 +8,7 @@
 // "이미지" itself, the same work.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -44,9 +45,11 @@ std::string loadScreen() {
     return text;
 }
 
-// Frames until the pictures have arrived and the effects ended.
+// Frames for the effects to end, then until the pictures have arrived (2 s at most).
 void settle(commandbench::CommandBench& b, int frames) {
-    for (int i = 0; i < frames || b.director->imageLoader().busy(); ++i) b.director->frame();
+    for (int i = 0; i < frames; ++i) b.director->frame();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (b.director->imageLoader().busy() && std::chrono::steady_clock::now() < until) b.director->frame();
 }
 
 // A screen worth saving: a full-screen picture, a text window line, and forty small nodes.
