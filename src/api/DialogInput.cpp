@@ -19,9 +19,16 @@ void Dialog::listenForTaps(const std::shared_ptr<Node>& catcher) {
     if (!scene) return;
     const int key = static_cast<int>(selected().keyName.value_or(kDefaultAdvanceKey));
     std::weak_ptr<Dialog*> token = self_;
+    // The advance key stands for a tap on the window: a blocker put up over the window after it (a
+    // slot screen, the backlog) silences the key as it silences taps.
     scene->registKeyboard(kKeyHookId, [token, key](int press, int code, const vm::Value&, std::optional<HookPoint>) {
         if (press != 0 || code != key) return;
-        if (auto self = token.lock()) (*self)->tapHandler();
+        auto self = token.lock();
+        if (!self) return;
+        Dialog& dialog = **self;
+        if (auto catcher = dialog.api_.FindNode(kTouchId); catcher && dialog.api_.touchManager().nodes.behindBlocker(*catcher))
+            return;
+        dialog.tapHandler();
     });
 }
 

@@ -1,6 +1,7 @@
 #include "api/Sprite.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "api/Api.h"
 #include "api/BlendModes.h"
@@ -18,6 +19,10 @@
 namespace kova {
 namespace {
 
+// Pictures of the save store (a slot's screenshot): only the slot's own file is that picture, so no
+// packaged, archived or listed file of the same name stands in for a slot that has none.
+bool inSaveStore(std::string_view path) { return path.starts_with("save/"); }
+
 // The file of a logical picture by precedence, or none. A path that is not safe is refused before
 // any file is asked for.
 std::optional<std::string> pictureFile(Api& api, const std::string& path) {
@@ -25,6 +30,7 @@ std::optional<std::string> pictureFile(Api& api, const std::string& path) {
     if (!writable) return std::nullopt;
     FileExistence& exists = api.exists();
     if (exists(*writable)) return writable;
+    if (inSaveStore(path)) return std::nullopt;
     if (exists(path) && !exists(native::kResourceArchive)) return path;
     return api.FILES.lookup("image/" + path);
 }
@@ -116,7 +122,10 @@ void Sprite::setSprite(const std::string& image) {
     FileExistence& exists = a.exists();
     auto& cache = a.director().textures();
     std::shared_ptr<engine::Texture> texture;
-    if (auto file = a.FILES.lookup("image/" + image); file && exists(*file)) texture = cache.get(onDisk(a, *file));
+    if (inSaveStore(image)) {
+        if (auto file = joinInside(a.files().writablePath(), image, "setSprite"); file && exists(*file))
+            texture = cache.get(onDisk(a, *file));
+    } else if (auto file = a.FILES.lookup("image/" + image); file && exists(*file)) texture = cache.get(onDisk(a, *file));
     else if (exists(image)) texture = cache.get(onDisk(a, image));
     else if (auto fromArchive = a.getSpriteFromZips(image)) texture = fromArchive->texture();
     if (texture) shown->setTexture(std::move(texture));

@@ -43,6 +43,15 @@ bool TouchOrder::tiedWithNext(std::size_t i) const {
     return !a.blocker && !b.blocker && a.priority == b.priority;
 }
 
+bool TouchOrder::behindBlocker(const Node& node) const {
+    bool blocked = false;
+    for (const Entry& e : entries_) {
+        if (e.node.get() == &node) return blocked;
+        blocked = blocked || e.blocker;
+    }
+    return false;
+}
+
 std::vector<std::shared_ptr<Node>> TouchOrder::snapshot() const {
     std::vector<std::shared_ptr<Node>> out;
     out.reserve(entries_.size());

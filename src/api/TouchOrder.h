@@ -29,6 +29,9 @@ public:
     // Whether the entry i and the next are tied: neither a blocker, equal priorities as they were
     // registered.
     bool tiedWithNext(std::size_t i) const;
+    // Whether a blocker stands before the node's first entry, so that no touch can reach it; false
+    // for a node that is not registered.
+    bool behindBlocker(const Node& node) const;
     // The nodes as they stand, for callers that may change the list while they go.
     std::vector<std::shared_ptr<Node>> snapshot() const;
 

@@ -6,10 +6,12 @@
 #include <ctime>
 
 #include "api/Api.h"
+#include "api/Backlog.h"
 #include "api/Dialog.h"
 #include "api/DialogConfig.h"
 #include "api/Label.h"
 #include "api/Node.h"
+#include "api/Scene.h"
 #include "api/Slider.h"
 #include "api/SoundRegistry.h"
 #include "api/Sprite.h"
@@ -83,6 +85,21 @@ json drawn(const kova::Api& api) {
         out.push_back({{"id", n->id}, {"scale", {sx, sy}}, {"opacity", n->node ? json(n->node->opacity()) : json(nullptr)}});
     }
     return out;
+}
+
+json hookIds(const std::vector<std::string>& ids) {
+    json out = json::array();
+    for (const auto& id : ids) out.push_back(id);
+    return out;
+}
+
+json backlog(const kova::Backlog& b) {
+    json entries = json::array();
+    for (const auto& e : b.logdatas) entries.push_back({{"name", e.name ? json(*e.name) : json(nullptr)}, {"text", e.text}});
+    json shown = json::array();
+    for (const auto& l : b.labelContainer)
+        if (l) shown.push_back({{"text", l->text}, {"y", l->position().second}});
+    return {{"showing", b.isShowing}, {"entries", std::move(entries)}, {"shown", std::move(shown)}};
 }
 
 // Where each node sits among the layers and in touch order.
@@ -179,6 +196,9 @@ json dumpState(const DumpSources& s) {
         {"music", s.sounds ? music(*s.sounds) : json(nullptr)},
         {"sounds", s.sounds ? effects(*s.sounds) : json::array()},
         {"dialogConfigs", s.dialog ? dialogConfigs(*s.dialog) : json::object()},
+        {"keyHooks", s.api && s.api->scene() ? hookIds(s.api->scene()->keyboards.ids()) : json::array()},
+        {"gestureHooks", s.api && s.api->scene() ? hookIds(s.api->scene()->touchGestures.ids()) : json::array()},
+        {"backlog", s.backlog ? backlog(*s.backlog) : json(nullptr)},
         {"remote", std::move(remote)},
         {"browser", s.browser ? json(*s.browser) : json::array()},
         {"process",

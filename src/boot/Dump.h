@@ -10,7 +10,8 @@
 //    "music": null or {"file", "loop", "volume", "level"}, "sounds": [{"id", "file", "loop", "volume", "level"}]
 //    (volume as the play gave it, level what the audio plays at now: null once it has stopped),
 //    "dialogConfigs": {id: record}, "remote": {"current": bool, "lines": [...], "progress"},
-//    "browser": [addresses],
+//    "keyHooks": [ids], "gestureHooks": [ids],
+//    "backlog": {"showing", "entries": [{"name", "text"}], "shown": [{"text", "y"}]}, "browser": [addresses],
 //    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s, "peakResident": bytes,
 //                "frameCpu": {"mean", "p99", "max": ms, "over16": frames},
 //                "slowestFrame": {"wall": s, "cpu": s}}}
@@ -25,6 +26,7 @@
 
 namespace kova {
 class Api;
+class Backlog;
 class Dialog;
 class SoundRegistry;
 }
@@ -44,6 +46,7 @@ struct DumpSources {
     const RemoteScreen* remote;
     const kova::SoundRegistry* sounds = nullptr;  // none before the first run-scene sequence
     const kova::Dialog* dialog = nullptr;
+    const kova::Backlog* backlog = nullptr;
     double time = 0;
     std::uint64_t frames = 0;
     std::uint64_t framesDrawn = 0;

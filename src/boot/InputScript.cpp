@@ -23,6 +23,7 @@ constexpr ActionName kActions[] = {
     {"tap", Kind::Tap},     {"press", Kind::Press},   {"release", Kind::Release},       {"drag", Kind::Drag},
     {"pinch", Kind::Pinch}, {"key", Kind::Key},       {"keyup", Kind::KeyUp},           {"button", Kind::Button},
     {"wheel", Kind::Wheel}, {"move", Kind::Move},     {"screenshot", Kind::Screenshot}, {"dump", Kind::Dump},
+    {"remove", Kind::Remove},
 };
 
 bool finite(const json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
@@ -81,6 +82,7 @@ std::string readAction(const char* key, const json& v, InputCommand& c) {
         return {};
     case Kind::Screenshot:
     case Kind::Dump:
+    case Kind::Remove:
         if (!v.is_string() || v.get<std::string>().empty()) return "\"" + name + "\" needs a file name";
         c.file = v.get<std::string>();
         return {};
@@ -254,6 +256,9 @@ bool InputFeeder::deliver(const InputCommand& c, int step, InputSink& sink) {
         return false;
     case Kind::Dump:
         sink.dump(c.file);
+        return false;
+    case Kind::Remove:
+        sink.remove(c.file);
         return false;
     }
     return false;

@@ -19,7 +19,7 @@
 namespace boot {
 
 struct InputCommand {
-    enum class Kind { Tap, Press, Release, Drag, Pinch, Key, KeyUp, Button, Wheel, Move, Screenshot, Dump };
+    enum class Kind { Tap, Press, Release, Drag, Pinch, Key, KeyUp, Button, Wheel, Move, Screenshot, Dump, Remove };
     enum class Due { At, After, Reach };
     Due due = Due::At;
     double t = 0;                // At: game time; After: seconds after the line before; Reach: the place in the order
@@ -28,7 +28,7 @@ struct InputCommand {
     Kind kind = Kind::Tap;
     std::vector<engine::Vec2> points;  // window pixels: one point; a drag's path; a pinch's two fingers
     double number = 0;                 // the pinch's scale, the key code, the button, the wheel's dy
-    std::string file;                  // screenshot, dump
+    std::string file;                  // screenshot, dump, remove
     int line = 0;                      // in the script
 };
 
@@ -47,6 +47,8 @@ public:
     virtual void dump(const std::string& file) = 0;
     // Whether a live thread has a frame in the macro at the instruction or past it.
     virtual bool reached(const std::string& /*macro*/, int /*instruction*/) { return false; }
+    // A file or folder below the writable folder taken away (a slot deleted on disk during a run).
+    virtual void remove(const std::string& relative) { (void)relative; }
 };
 
 class InputFeeder {

@@ -132,6 +132,7 @@ private:
     void screenshot(const std::string& file) override;
     void dump(const std::string& file) override { writeDumpTo(file); }
     bool reached(const std::string& macro, int instruction) override;
+    void remove(const std::string& relative) override;
 
     std::string titleScene() const;
 

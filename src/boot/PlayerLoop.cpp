@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "api/Api.h"
 #include "api/SoundRegistry.h"
+#include "api/ScriptPath.h"
 #include "base/Log.h"
 #include "boot/Dump.h"
 #include "boot/Player.h"
@@ -111,6 +113,7 @@ nlohmann::json Player::dump() const {
     DumpSources s{globals, machine_, api_.get(), remote_.get()};
     s.sounds = sounds_.get();
     if (textWindow_) s.dialog = textWindow_->dialog();
+    s.backlog = backlog_.get();
     s.time = now_;
     s.frames = frames_;
     if (window_) {
@@ -158,6 +161,14 @@ void Player::touches(engine::TouchPhase phase, const std::vector<engine::Touch>&
 void Player::mouse(const engine::MouseEvent& event) { director_->input().dispatchMouse(event); }
 
 void Player::key(const engine::KeyEvent& event) { director_->input().dispatchKey(event); }
+
+void Player::remove(const std::string& relative) {
+    auto path = kova::joinInside(writable_, relative, "remove");
+    if (!path) return;
+    std::error_code ec;
+    std::filesystem::remove_all(*path, ec);
+    if (ec) base::logLine("kova: " + relative + " cannot be removed: " + ec.message());
+}
 
 void Player::screenshot(const std::string& file) {
     if (auto err = saveScreenshot(*director_, file)) base::logLine("kova: the screenshot " + file + " failed: " + *err);

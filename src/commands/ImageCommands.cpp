@@ -4,7 +4,8 @@
 //
 // The sprite is placed at once with the image-size manifest's size while its picture loads in the
 // background. Its tap is the stored kind imageLink: it reads the label from the node it is given
-// and starts nothing once no picture node is registered under that node's id.
+// and starts nothing once no picture node is registered under that node's id, nor while the picture
+// is leaving through an exit effect ("삭제" with 효과): a button on its way out answers no taps.
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@ constexpr const char* kImageLink = "imageLink";
 kova::TouchCallback imageLink(CommandContext& ctx) {
     return [&ctx](std::optional<engine::Vec2>, kova::Node& node) {
         if (!std::dynamic_pointer_cast<kova::Sprite>(ctx.api.FindNode(node.id))) return;
+        if (node.removalTimer) return;
         startThreadAtLabel(ctx.vm, "이미지 " + node.id, node.connect.value_or(""));
     };
 }

@@ -60,11 +60,14 @@ void save(CommandContext& ctx, const Args& a) {
     if (auto err = writeSlotFolder(writable, *name, write)) ctx.vm.print("저장 " + *name + ": " + *err);
 }
 
+// 1 only for a slot that "불러오기" would take: slot files are outside input, and a slot the load
+// refuses is shown as empty.
 double checkSave(CommandContext& ctx, vm::Machine& m, const Args& a) {
     double result = 0;
     if (auto name = slotOf(ctx, a)) {
-        auto info = readSlotInfo(ctx, *name);
-        if (auto* i = std::get_if<SlotInfo>(&info)) {
+        auto read = readSlot(ctx, *name);
+        if (auto* slot = std::get_if<std::shared_ptr<ReadSlot>>(&read)) {
+            const SlotInfo* i = &(*slot)->info;
             result = 1;
             auto title = vm::valueFromJson(i->name);
             m.assign("저장체크.제목", title ? *title : vm::Value(""));

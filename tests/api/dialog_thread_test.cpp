@@ -87,6 +87,24 @@ TEST_F(Thread, TheAdvanceKeyActsOnItsReleaseOnly) {
     EXPECT_EQ(log(), "after,after");
 }
 
+TEST_F(Thread, ABlockerOverTheWindowSilencesTheAdvanceKeyAsItDoesTaps) {
+    module("line", kOneLine);
+    vm_.call("line");
+    frames(30);
+    ASSERT_EQ(dialog().allwords.size(), 8u);
+    auto blocker = kova::Node::create(api(), "막기");
+    blocker->setContentSize(4000, 4000);
+    blocker->perfectPriority = true;
+    api().touchManager().registNode(blocker);
+    api().AttachDisplay(blocker);
+    key(engine::KeyCode::Space, false);
+    tap();
+    EXPECT_EQ(log(), "nil") << "neither the key nor a tap reaches the window under the blocker";
+    api().DetachDisplay(blocker);
+    key(engine::KeyCode::Space, false);
+    EXPECT_EQ(log(), "after");
+}
+
 TEST_F(Thread, TheAutoAdvanceResumesAfterTheDelayAndStopsTyping) {
     dialog().WaitConfig(true, 1.5);
     module("line", "body\n  text \"가나\"\n  markup 클릭\n  call 로그(v=\"after\")\nend\n");

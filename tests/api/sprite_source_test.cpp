@@ -93,6 +93,39 @@ TEST_F(SpriteSource, WithTheArchivePlainFilesNeedTheManifestWhoseEntryMayLieInTh
         true);
 }
 
+TEST_F(SpriteSource, ASaveSlotsPictureComesFromTheWritableFolderAlone) {
+    // Every other source holds "save/2/screenshot.png" and "save/3/screenshot.png"; only slot 3 has its own.
+    for (const char* slot : {"2", "3"}) {
+        const std::string name = std::string("save/") + slot + "/screenshot.png";
+        const std::string packaged = std::string("image/S") + slot + ".png";
+        png(root_, name, kGreen);
+        png(root_, "image/" + name, kGreen);
+        api().FILES.set("image/" + name, packaged);
+        png(root_, packaged, kBlue);
+    }
+    png(writable_, "save/3/screenshot.png", kRed);
+    for (bool atOnce : {true, false}) {
+        EXPECT_EQ(Sprite::create(api(), "two", "save/2/screenshot.png", std::nullopt, atOnce), nullptr) << atOnce;
+        auto three = Sprite::create(api(), "three", "save/3/screenshot.png", std::nullopt, atOnce);
+        ASSERT_NE(three, nullptr) << atOnce;
+        three->setPosition(100.0, 100.0);
+        api().AttachDisplay(three);
+        settle();
+        EXPECT_TRUE(near(at(snapshot(), 100, 100), kRed)) << atOnce;
+        // and a picture changed to a slot's shows nothing but the slot's own
+        auto other = Sprite::create(api(), "other", "image/S3.png", std::nullopt, true);
+        ASSERT_NE(other, nullptr);
+        other->setPosition(200.0, 100.0);
+        api().AttachDisplay(other);
+        other->setSprite("save/2/screenshot.png");
+        EXPECT_TRUE(near(at(snapshot(), 200, 100), kBlue)) << "kept";
+        other->setSprite("save/3/screenshot.png");
+        EXPECT_TRUE(near(at(snapshot(), 200, 100), kRed));
+        api().DetachDisplay(three);
+        api().DetachDisplay(other);
+    }
+}
+
 TEST_F(SpriteSource, AnArchivedPictureWithoutManifestEntryIsFoundUnderImagePrefix) {
     resourceArchive({{"image/bare.png", apitest::pngBytes(16, 8, kYellow)}});
     // Without a manifest entry there is no file to name, so the sprite cannot be made...

@@ -185,6 +185,41 @@ TEST_F(ImageCommands, AButtonTappedTwiceStartsTwoThreadsAndItsTapLooksThePicture
     EXPECT_EQ(num("눌림수"), 3);
 }
 
+TEST_F(ImageCommands, AButtonLeavingThroughAnExitEffectAnswersNoTapsWhileItFades) {
+    picture("btn.png", kRed, 100, 50);
+    module("paging.hbx", "macro 다른버튼\n  label 다른눌림\n  set 다른눌림수 = 다른눌림수 + 1\nend\n");
+    vm().OpenHBX("paging.hbx");
+    struct Case {
+        const char* what;
+        const char* after;  // what stands in the leaving button's place
+        double taps;        // threads started at the new node's label
+    };
+    const Case cases[] = {
+        {"nothing in its place", "", 0},
+        {"a picture without a tap", "  call 이미지(아이디=\"btn\", 파일명=\"btn.png\", 위치=\"200,200\")\n", 0},
+        {"a button of its own", "  call 이미지(아이디=\"btn\", 파일명=\"btn.png\", 위치=\"200,200\", 북마크이동=\"다른눌림\")\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vm().assign("눌림수", 0.0);
+        vm().assign("다른눌림수", 0.0);
+        runBody("  call 이미지(아이디=\"btn\", 파일명=\"btn.png\", 위치=\"200,200\", 북마크이동=\"눌림\")\n");
+        settle();
+        runBody(std::string("  call 삭제(아이디=\"btn\", 효과=\"줌인페이드\")\n") + c.after);
+        settle();
+        tap(200, 200);  // within the effect's 0.25 s
+        EXPECT_EQ(num("눌림수"), 0);
+        EXPECT_EQ(num("다른눌림수"), c.taps);
+        frames(20);
+        runBody("  call 삭제(아이디=\"btn\")\n");
+    }
+    // the same button, not leaving, still answers
+    runBody("  call 이미지(아이디=\"btn\", 파일명=\"btn.png\", 위치=\"200,200\", 북마크이동=\"눌림\")\n");
+    settle();
+    tap(200, 200);
+    EXPECT_EQ(num("눌림수"), 1);
+}
+
 TEST_F(ImageCommands, PropertiesOfTheCall) {
     picture("p.png", kRed, 40, 20);
     runBody("  call 이미지(아이디=\"p\", 파일명=\"p.png\", 회전=30, 투명도=\"128\", 색상모드=\"더하기\", 반전=\"좌우\","

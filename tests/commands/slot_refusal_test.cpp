@@ -170,6 +170,44 @@ TEST_F(SlotRefusal, CheckSaveReadsTheInfoOfALoadableSlot) {
     EXPECT_EQ(var("저장체크.제목"), vm::Value("첫 저장"));
 }
 
+TEST_F(SlotRefusal, CheckSaveCountsASlotTheLoadWouldRefuseAsEmpty) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"a truncated p",
+         [this] {
+             const std::string p = readText(slotPath("bad", "p"));
+             writeText(slotPath("bad", "p"), p.substr(0, p.size() / 2));
+         }},
+        {"a missing fns3", [this] { std::filesystem::remove(slotPath("bad", "fns3")); }},
+        {"an unknown kind", [this] { writeText(slotPath("bad", "t0"), R"({"kind":"nope"})"); }},
+        {"a frame index out of range",
+         [this] { editJson("loops", [](json& j) { j[0]["frames"].back()["index"] = 9999; }); }},
+        {"a shader file outside the game",
+         [this] {
+             editJson("p", [](json& j) {
+                 j["shader"].push_back({{"id", "s"}, {"vsh", "../../etc/x.vsh"}, {"fsh", "a.fsh"}, {"uniform", json::object()}});
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(slotPath("bad"));
+        std::filesystem::copy(slotPath("1"), slotPath("bad"), std::filesystem::copy_options::recursive);
+        c.spoil();
+        vm().assign("저장체크.데이트", "earlier");
+        runBody("  set 결과 = 저장체크(번호=\"bad\")\n");
+        EXPECT_EQ(num("결과"), 0) << c.what;
+        EXPECT_EQ(num("저장체크.결과"), 0) << c.what;
+        EXPECT_EQ(var("저장체크.데이트"), vm::Value("earlier")) << c.what;
+    }
+    std::filesystem::remove_all(slotPath("bad"));
+    std::filesystem::copy(slotPath("1"), slotPath("bad"), std::filesystem::copy_options::recursive);
+    runBody("  set 결과 = 저장체크(번호=\"bad\")\n");
+    EXPECT_EQ(num("결과"), 1) << "the unspoilt copy";
+}
+
 TEST_F(SlotRefusal, ScreenshotWritesThePictureAndReturnsItsPath) {
     runBody("  set 결과 = 스크린샷(파일명=\"shot.png\")\n");
     EXPECT_EQ(var("결과"), vm::Value("shot.png"));
