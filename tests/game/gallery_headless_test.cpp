@@ -19,10 +19,15 @@ protected:
         writeWritable("UserDefault.data",
                       R"({"$firststart": 1, "$gameend": 1, "$bgm": 1, "$se": 1, "$text": 0.02, "$automode": 50})");
     }
+    // Where the title stands in the thread that runs it: its own thread from the start-up, or nested
+    // in the thread of a scene that ran it again by its logical name.
     static int titleInstruction(const json& d) {
         const std::string title = packagedScene("메인.hbx");
-        for (const auto& t : d["threads"])
-            if (t["frames"].size() == 1 && t["frames"][0]["macro"] == title) return t["frames"][0]["instruction"].get<int>();
+        for (const auto& t : d["threads"]) {
+            if (t["frames"].empty()) continue;
+            const json& inner = t["frames"].back();
+            if (inner["macro"] == title || inner["macro"] == "메인.hbx") return inner["instruction"].get<int>();
+        }
         return -1;
     }
     static double scale(const json& d, const std::string& id) {
