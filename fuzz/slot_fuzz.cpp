@@ -1,5 +1,5 @@
 // Arbitrary bytes as a whole save slot, read by the real slot reader of a real command library: the
-// input is a list of files, each "name=content" ended by a NUL byte. Names keep only [a-z0-9.]
+// input is a list of files, each "name=content" ended by a NUL byte. Names keep only [a-z0-9._]
 // and never start with "."; the folder is written afresh for every input and read with readSlot
 // and readSlotInfo, which must refuse with a message, never crash. The record readers are also
 // fed the bytes directly, so their own checks are reached without a whole slot around them.
@@ -116,7 +116,7 @@ void writeSlot(std::string_view input) {
         if (eq == std::string_view::npos) continue;
         std::string name;
         for (char c : entry.substr(0, eq))
-            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.') name += c;
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_') name += c;
         if (name.empty() || name[0] == '.' || name.size() > 32) continue;
         std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << entry.substr(eq + 1);
         ++files;
