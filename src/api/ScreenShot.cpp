@@ -66,4 +66,20 @@ void takeScreenShot(Api& api, const ScreenShotCallback& callback, const std::opt
     if (callback) callback(std::move(screenshot));
 }
 
+std::optional<engine::Image> screenPixels(Api& api) {
+    const std::vector<std::shared_ptr<Node>> hidden = hideLeftOut(api);
+    engine::Director& director = api.director();
+    std::optional<engine::Image> pixels;
+    if (auto target = engine::RenderTarget::create(api.WIN_WIDTH, api.WIN_HEIGHT)) {
+        target->begin(director.renderer(), {0, 0, 0, 1});
+        if (const auto& scene = api.scene()) scene->visit();
+        target->end(director.renderer());
+        native::forceRender(director);
+        pixels = target->readPixels();
+        native::forceRender(director);
+    }
+    for (const auto& node : hidden) node->setVisible(true);
+    return pixels;
+}
+
 }  // namespace kova

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/gfx/Image.h"
+
 namespace kova {
 
 class Api;
@@ -24,5 +26,9 @@ using ScreenShotCallback = std::function<void(std::shared_ptr<Sprite> screenshot
 // hidden nodes are shown again; the path's entry leaves the texture cache, so that a sprite made from
 // the file afterwards shows the new picture; the callback runs.
 void takeScreenShot(Api& api, const ScreenShotCallback& callback, const std::optional<std::string>& path = std::nullopt);
+
+// The picture takeScreenShot writes, read back as pixels in the order a PNG stores them, for a
+// writer that encodes it on another thread; nothing when no render target could be made.
+std::optional<engine::Image> screenPixels(Api& api);
 
 }  // namespace kova

@@ -65,6 +65,7 @@ struct LibraryState {
     std::optional<vm::ThreadRef> deviceWait;     // the thread "확장파일다운로드" paused, until its resume
     std::optional<std::string> vungleCallback;   // the macro "벙글광고표기" left for the end of the ad
     std::vector<vm::ThreadRef> webWaits;         // threads waiting in "인터넷연결", oldest first
+    std::vector<vm::ThreadRef> transitionWaits;  // threads "전환" paused, until its first tick resumes them
     TextSplitter splitter;                       // "독백", "대화": its tag flag lasts across calls
     // The click wait of "클릭대기" in progress: its node and the thread it holds.
     struct ClickWait {

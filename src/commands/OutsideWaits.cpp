@@ -43,34 +43,58 @@ void resumeRestoredWaits(vm::Machine& vm, const std::vector<int>& restoredIndice
 
 namespace commands {
 
-nlohmann::json savedWaits(const CommandContext& ctx, const std::vector<int>& positions) {
+nlohmann::json threadPositions(const vm::Machine& vm, const std::vector<vm::ThreadRef>& refs, const ThreadPositions& positions) {
     nlohmann::json out = nlohmann::json::array();
-    for (int index : waitingThreads(ctx))
-        if (index <= static_cast<int>(positions.size()) && positions[index - 1] >= 1) out.push_back(positions[index - 1]);
+    for (const auto& ref : refs)
+        if (isLiveThread(vm, ref))
+            if (const int p = positionOf(positions, ref.index); p >= 1) out.push_back(p);
     return out.empty() ? nlohmann::json() : out;
+}
+
+std::vector<vm::ThreadRef> restoredRefs(const vm::Machine& vm, const nlohmann::json& stored, const RestoredThreads& restored) {
+    std::vector<vm::ThreadRef> refs;
+    if (!stored.is_array()) return refs;
+    for (const auto& p : stored) {
+        const int index = restored(static_cast<int>(p.get<double>()));
+        if (index >= 1) refs.push_back(vm.refOf(index));
+    }
+    return refs;
+}
+
+void resumeAtNextTick(CommandContext& ctx, std::vector<vm::ThreadRef> refs, const std::string& timerId,
+                      std::optional<vm::Value> result) {
+    if (refs.empty()) return;
+    auto resume = [&vm = ctx.vm, refs = std::move(refs), result = std::move(result)](kova::Timer&, double) {
+        for (const auto& ref : refs) answerThread(vm, ref, result);
+    };
+    kova::Timer::create(ctx.api, timerId, 0.0, std::move(resume), false)->run();
+}
+
+nlohmann::json savedWaits(const CommandContext& ctx, const std::vector<int>& positions) {
+    std::vector<vm::ThreadRef> refs;
+    for (int index : waitingThreads(ctx)) refs.push_back(ctx.vm.refOf(index));
+    return threadPositions(ctx.vm, refs, positions);
 }
 
 std::optional<std::string> checkSavedWaits(const nlohmann::json& stored) {
     if (stored.is_null()) return std::nullopt;
     if (!stored.is_array()) return "the waits outside the machine are not a list";
     for (const auto& p : stored)
-        if (!p.is_number() || !(p.get<double>() >= 1) || std::floor(p.get<double>()) != p.get<double>())
+        if (!p.is_number() || !(p.get<double>() >= 1) || !(p.get<double>() <= 1e6) || std::floor(p.get<double>()) != p.get<double>())
             return "a wait outside the machine names no thread position";
     return std::nullopt;
 }
 
 void attachSavedWaits(CommandContext& ctx, const nlohmann::json& stored, const std::function<int(int position)>& restored) {
-    if (!stored.is_array()) return;
-    std::vector<vm::ThreadRef> refs;
-    for (const auto& p : stored) {
-        const int index = restored(static_cast<int>(p.get<double>()));
-        if (index >= 1) refs.push_back(ctx.vm.refOf(index));
-    }
-    if (refs.empty()) return;
-    auto resume = [&vm = ctx.vm, refs](kova::Timer&, double) {
-        for (const auto& ref : refs) answerThread(vm, ref, vm::Value(0.0));
-    };
-    kova::Timer::create(ctx.api, std::string(kSavedWaitsTimer), 0.0, std::move(resume), false)->run();
+    resumeAtNextTick(ctx, restoredRefs(ctx.vm, stored, restored), kSavedWaitsTimer, vm::Value(0.0));
+}
+
+WaitHolder outsideWaitHolder(CommandContext& ctx) {
+    WaitHolder h;
+    h.save = [&ctx](const ThreadPositions& positions) { return savedWaits(ctx, positions); };
+    h.check = checkSavedWaits;
+    h.attach = [&ctx](const nlohmann::json& stored, const RestoredThreads& restored) { attachSavedWaits(ctx, stored, restored); };
+    return h;
 }
 
 }  // namespace commands

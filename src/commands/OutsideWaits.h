@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/SlotWaits.h"
 #include "vm/Thread.h"
 #include "vm/Value.h"
 
@@ -46,5 +47,18 @@ std::optional<std::string> checkSavedWaits(const nlohmann::json& stored);
 // the result 0 at the next tick, from a one-shot with a system id (never saved itself).
 void attachSavedWaits(CommandContext& ctx, const nlohmann::json& stored, const std::function<int(int position)>& restored);
 inline constexpr const char* kSavedWaitsTimer = "KOVA_OutsideWaitsResume";
+
+// The three above as the holder the slot's waits register under kOutsideWaits.
+WaitHolder outsideWaitHolder(CommandContext& ctx);
+inline constexpr const char* kOutsideWaits = "outside";
+
+// The same stored form for any list of held threads: the positions of the live ones, null for none.
+nlohmann::json threadPositions(const vm::Machine& vm, const std::vector<vm::ThreadRef>& refs, const ThreadPositions& positions);
+// The restored threads at the stored positions (a checked form), in order; none for null.
+std::vector<vm::ThreadRef> restoredRefs(const vm::Machine& vm, const nlohmann::json& stored, const RestoredThreads& restored);
+// Resumes the threads at the next tick from a one-shot with the system id, setting the result first
+// when there is one; threads that ended meanwhile are skipped.
+void resumeAtNextTick(CommandContext& ctx, std::vector<vm::ThreadRef> refs, const std::string& timerId,
+                      std::optional<vm::Value> result);
 
 }  // namespace commands

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "api/Api.h"
+#include "api/FileExistence.h"
+#include "api/ScriptPath.h"
 #include "api/ScreenShot.h"
 #include "api/Timer.h"
 #include "commands/Args.h"
@@ -14,6 +16,9 @@
 #include "commands/Families.h"
 #include "commands/SlotFolder.h"
 #include "commands/SlotRecords.h"
+#include "engine/gfx/Director.h"
+#include "engine/gfx/PngWriter.h"
+#include "engine/gfx/TextureCache.h"
 #include "engine/platform/FileUtils.h"
 #include "vm/Machine.h"
 #include "vm/ValueJson.h"
@@ -50,14 +55,23 @@ void save(CommandContext& ctx, const Args& a) {
     write.files = std::get<std::vector<SlotFile>>(std::move(files));
     write.stopAfter = ctx.slotWriteStopAfter;
     const std::string writable = writableOf(ctx);
-    write.screenshot = [&ctx, &writable](const std::string& relative) -> std::optional<std::string> {
-        kova::takeScreenShot(ctx.api, {}, relative);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(std::filesystem::path(writable) / relative, ec))
-            return "the screenshot was not written";
+    // The screen is read here; its PNG is made on the writer's thread.
+    auto pixels = std::make_shared<std::optional<engine::Image>>(kova::screenPixels(ctx.api));
+    write.screenshot = [pixels](const std::string& path) -> std::optional<std::string> {
+        if (!*pixels) return "the screen could not be captured";
+        std::string error;
+        if (!engine::savePngAtLevel(**pixels, path, engine::kPngFastest, error)) return "the screenshot was not written: " + error;
         return std::nullopt;
     };
-    if (auto err = writeSlotFolder(writable, *name, write)) ctx.vm.print("저장 " + *name + ": " + *err);
+    if (auto err = writeSlotFolder(writable, *name, write)) {
+        ctx.vm.print("저장 " + *name + ": " + *err);
+        return;
+    }
+    // A picture of the slot shown before (the slot screens show it) is read again from the new file.
+    if (auto file = kova::joinInside(writable, "save/" + *name + "/screenshot.png", "저장")) {
+        ctx.api.director().textures().remove(*file);
+        ctx.api.director().textures().remove(ctx.api.exists().where(*file));
+    }
 }
 
 // 1 only for a slot that "불러오기" would take: slot files are outside input, and a slot the load

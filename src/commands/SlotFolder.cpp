@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <system_error>
+#include <vector>
 
 namespace commands {
 namespace {
@@ -30,28 +32,45 @@ std::optional<std::string> syncPath(const std::string& path, bool folder) {
     return std::nullopt;
 }
 
-std::optional<std::string> writeFile(const std::string& path, const std::string& data) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+// The file written whole and left open: the flushes come after every file is written, so that
+// one journal commit carries them all instead of one commit a file.
+std::optional<std::string> writeFile(const std::string& path, const std::string& data, int& fd) {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return sysError("cannot create", path);
     size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            auto err = sysError("cannot write", path);
-            ::close(fd);
-            return err;
-        }
+        if (n <= 0) return sysError("cannot write", path);
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        auto err = sysError("cannot flush", path);
-        ::close(fd);
-        return err;
-    }
-    if (::close(fd) != 0) return sysError("cannot close", path);
     return std::nullopt;
 }
+
+// The written files, flushed and closed; the first failure, after every file is closed.
+class OpenFiles {
+public:
+    ~OpenFiles() {
+        for (const auto& f : files_) ::close(f.fd);
+    }
+    void add(int fd, std::string path) { files_.push_back({fd, std::move(path)}); }
+    std::optional<std::string> syncAndClose() {
+        std::optional<std::string> first;
+        for (const auto& f : files_) {
+            if (!first && ::fsync(f.fd) != 0) first = sysError("cannot flush", f.path);
+            if (::close(f.fd) != 0 && !first) first = sysError("cannot close", f.path);
+        }
+        files_.clear();
+        return first;
+    }
+
+private:
+    struct File {
+        int fd;
+        std::string path;
+    };
+    std::vector<File> files_;
+};
 
 // Hidden entries of "save/" are what interrupted saves left: slot names never begin with ".".
 void removeLeftovers(const std::string& save) {
@@ -95,7 +114,6 @@ std::optional<std::string> writeSlotFolder(const std::string& writable, const st
     std::string pattern = save + "/." + name + ".tmp-XXXXXX";
     if (!::mkdtemp(pattern.data())) return sysError("cannot make a folder beside", slot);
     const std::string temp = pattern;
-    const std::string tempName = temp.substr(save.size() + 1);
     auto fail = [&](std::string message) -> std::optional<std::string> {
         std::error_code ignored;
         fs::remove_all(temp, ignored);
@@ -104,17 +122,36 @@ std::optional<std::string> writeSlotFolder(const std::string& writable, const st
 
     int written = 0;
     auto stopped = [&] { return write.stopAfter && written >= *write.stopAfter; };
-    if (write.screenshot) {
-        if (auto err = write.screenshot("save/" + tempName + "/screenshot.png")) return fail(*err);
-        if (auto err = syncPath(temp + "/screenshot.png", false)) return fail(*err);
+    // The picture is encoded and written beside the records; it counts as the first file.
+    std::future<std::optional<std::string>> shot;
+    if (write.screenshot && !stopped()) {
+        shot = std::async(std::launch::async, write.screenshot, temp + "/screenshot.png");
         ++written;
     }
+    auto shotWritten = [&]() -> std::optional<std::string> {
+        if (!shot.valid()) return std::nullopt;
+        if (auto err = shot.get()) return err;
+        return syncPath(temp + "/screenshot.png", false);
+    };
+    OpenFiles open;
+    auto stop = [&] {
+        if (shot.valid()) shot.wait();
+        return "stopped after " + std::to_string(written) + " files";
+    };
     for (const SlotFile& f : write.files) {
-        if (stopped()) return "stopped after " + std::to_string(written) + " files";
-        if (auto err = writeFile(temp + "/" + f.name, f.data)) return fail(*err);
+        if (stopped()) return stop();
+        int fd = -1;
+        auto err = writeFile(temp + "/" + f.name, f.data, fd);
+        if (fd >= 0) open.add(fd, temp + "/" + f.name);
+        if (err) {
+            if (shot.valid()) shot.wait();
+            return fail(*err);
+        }
         ++written;
     }
-    if (stopped()) return "stopped after " + std::to_string(written) + " files";
+    if (stopped()) return stop();
+    if (auto err = shotWritten()) return fail(*err);
+    if (auto err = open.syncAndClose()) return fail(*err);
     if (auto err = syncPath(temp, true)) return fail(*err);
 
     bool hadOld = fs::exists(slot, ec);

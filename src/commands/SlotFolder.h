@@ -34,9 +34,10 @@ struct SlotFile {
 };
 
 struct SlotWrite {
-    // Writes the screenshot into the hidden folder (the path relative to the writable folder) and
-    // gives an error message on failure; empty: no screenshot.
-    std::function<std::optional<std::string>(const std::string& relativePath)> screenshot;
+    // Writes the screenshot to the path (in the hidden folder) and gives an error message on
+    // failure; empty: no screenshot. It runs on a thread of its own while the records are written,
+    // so it must touch nothing but its own data and the file.
+    std::function<std::optional<std::string>(const std::string& path)> screenshot;
     std::vector<SlotFile> files;  // in writing order
     // Test-only: stop after this many files (the screenshot counts as the first), as a crash would,
     // leaving the hidden folder behind.

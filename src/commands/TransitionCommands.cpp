@@ -5,7 +5,8 @@
 // The transition timer (kind transitionStep) keeps its state in its user data {delta, threshold,
 // sid, max, ssId}; the paused thread is held beside it as a ThreadRef, so a thread that ended
 // meanwhile, or a load that replaced the threads, is never resumed. A timer rebuilt from a save
-// resumes nothing and only carries the fade to its end.
+// resumes nothing and only carries the fade to its end: a thread saved before its first tick is
+// kept by the slot's wait holder "transition" and resumed at the first tick after the load.
 //
 // When the rule or the destination picture cannot be loaded, no transition is drawn: the failure is
 // printed, the destination picture goes up under the id when it loaded (else nothing does), and the
@@ -27,6 +28,7 @@
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"
+#include "commands/OutsideWaits.h"
 #include "commands/ShaderPrograms.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"
@@ -37,6 +39,17 @@ namespace {
 
 constexpr const char* kTransitionStep = "transitionStep";
 constexpr const char* kWho = "전환";
+constexpr const char* kResumeTimer = "KOVA_TransitionResume";
+
+void forgetWait(LibraryState& state, vm::ThreadRef ref) {
+    std::erase_if(state.transitionWaits, [&](const vm::ThreadRef& r) { return r.serial == ref.serial; });
+}
+
+// Resumes the thread once, at the first tick.
+void resumeOnce(CommandContext& ctx, vm::ThreadRef thread) {
+    forgetWait(ctx.state, thread);
+    ctx.vm.resume(thread);
+}
 
 // One frame of the transition: delta grows by the frame time and threshold is delta / max (delta
 // itself when max is no number); the program gets it held to 0..1. Once it passes 1, or at once
@@ -64,12 +77,13 @@ void transitionStep(kova::Api& api, kova::Timer& timer, double elapsed) {
 
 void startStepTimer(CommandContext& ctx, nlohmann::json data, vm::ThreadRef thread) {
     kova::Api& api = ctx.api;
+    if (thread.valid()) ctx.state.transitionWaits.push_back(thread);
     auto timer = kova::Timer::create(
         api, std::nullopt, 0.0,
         [&ctx, thread, resumed = false](kova::Timer& t, double elapsed) mutable {
             if (!resumed) {
                 resumed = true;
-                ctx.vm.resume(thread);
+                resumeOnce(ctx, thread);
             }
             transitionStep(ctx.api, t, elapsed);
         },
@@ -171,6 +185,23 @@ void registerTransitionCommands(vm::HandlerRegistry& handlers, CommandContext& c
         return [&api](kova::Timer& t, double elapsed) { transitionStep(api, t, elapsed); };
     };
     ctx.api.handlerKinds().add(kTransitionStep, std::move(kind));
+
+    // A thread saved before its transition's first tick goes on at the first tick after the load.
+    WaitHolder holder;
+    holder.save = [&ctx](const ThreadPositions& positions) {
+        return threadPositions(ctx.vm, ctx.state.transitionWaits, positions);
+    };
+    holder.check = checkSavedWaits;
+    holder.attach = [&ctx](const nlohmann::json& stored, const RestoredThreads& restored) {
+        ctx.state.transitionWaits = restoredRefs(ctx.vm, stored, restored);
+        if (ctx.state.transitionWaits.empty()) return;
+        auto resume = [&ctx, refs = ctx.state.transitionWaits](kova::Timer&, double) {
+            for (const auto& ref : refs)
+                if (isLiveThread(ctx.vm, ref)) resumeOnce(ctx, ref);
+        };
+        kova::Timer::create(ctx.api, std::string(kResumeTimer), 0.0, std::move(resume), false)->run();
+    };
+    ctx.waits.add("transition", std::move(holder));
 }
 
 }  // namespace commands

@@ -92,6 +92,8 @@ void request(CommandContext& ctx, vm::Machine& m) {
 
 void registerWebCommands(vm::HandlerRegistry& handlers, CommandContext& ctx) {
     handlers.set("HBX_HTTP_REQUEST", [&ctx](vm::Machine& m) { request(ctx, m); });
+    // The threads waiting for a reply or for the device side, kept by save slots.
+    ctx.waits.add(kOutsideWaits, outsideWaitHolder(ctx));
 }
 
 }  // namespace commands
