@@ -175,7 +175,7 @@ void registerHookCommands(vm::HandlerRegistry& handlers, CommandContext& ctx) {
         currentScene(ctx)->unregistTouchGesture(Args(m, "터치제스처해제").text("아이디"));
     });
     handlers.set("HBX_REGIST_VARIABLE_TRIGGER", [&ctx](vm::Machine& m) { registTrigger(ctx, Args(m, "변수트리거")); });
-    handlers.set("HBX_UNREGIST_VARIABLE_TRIGGER", [&ctx](vm::Machine& m) {
+    handlers.set("HBX_UNREGIST_VARIABLE_TRIGGER", [](vm::Machine& m) {
         m.vars().unregistVariableTrigger(Args(m, "변수트리거해제").text("아이디"));
     });
 
