@@ -18,9 +18,8 @@ std::string sysError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-std::optional<std::string> syncPath(const std::string& path, bool folder) {
-    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) return sysError("cannot open", path);
+// Flushes the open file to disk and closes it; the descriptor is closed either way.
+std::optional<std::string> flushAndClose(int fd, const std::string& path) {
     if (::fsync(fd) != 0) {
         auto err = sysError("cannot flush", path);
         ::close(fd);
@@ -28,6 +27,12 @@ std::optional<std::string> syncPath(const std::string& path, bool folder) {
     }
     if (::close(fd) != 0) return sysError("cannot close", path);
     return std::nullopt;
+}
+
+std::optional<std::string> syncPath(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return sysError("cannot open", path);
+    return flushAndClose(fd, path);
 }
 
 std::optional<std::string> writeFile(const std::string& path, const std::string& data) {
@@ -44,13 +49,7 @@ std::optional<std::string> writeFile(const std::string& path, const std::string&
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        auto err = sysError("cannot flush", path);
-        ::close(fd);
-        return err;
-    }
-    if (::close(fd) != 0) return sysError("cannot close", path);
-    return std::nullopt;
+    return flushAndClose(fd, path);
 }
 
 // Hidden entries of "save/" are what interrupted saves left: slot names never begin with ".".
