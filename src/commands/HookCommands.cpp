@@ -20,6 +20,7 @@
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"
+#include "commands/UserData.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"
 #include "vm/TryCatch.h"
@@ -82,22 +83,12 @@ kova::GestureHook::Function gestureMacro(CommandContext& ctx, std::optional<std:
     };
 }
 
-// A text field of a one-shot's user data, stored in its encoded form.
-std::optional<std::string> textField(const nlohmann::json& userdata, const char* key) {
-    auto it = userdata.find(key);
-    if (it == userdata.end()) return std::nullopt;
-    if (it->is_string()) return it->get<std::string>();
-    auto s = native::scalarFromJson(*it);
-    if (!s || s->kind != native::JsonScalar::Kind::Text) return std::nullopt;
-    return std::move(s->text);
-}
-
 // triggerCall: the one-shot's single firing.
 kova::Timer::Function triggerCall(CommandContext& ctx) {
     return [&ctx](kova::Timer& timer, double) {
         vm::Machine& vm = ctx.vm;
-        const std::optional<std::string> variable = textField(timer.userdata, "variable");
-        const std::optional<std::string> macro = textField(timer.userdata, "macro");
+        const std::optional<std::string> variable = userDataText(timer.userdata, "variable");
+        const std::optional<std::string> macro = userDataText(timer.userdata, "macro");
         startHookMacro(vm, "변수트리거 " + variable.value_or(""), macro,
                        [&] { vm.assign("변수트리거.변수이름", variable ? vm::Value(*variable) : vm::Value()); });
     };
