@@ -19,6 +19,7 @@
 #include "api/Timer.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
+#include "commands/ContextParts.h"
 #include "commands/Families.h"
 #include "commands/UserData.h"
 #include "native/JsonText.h"
@@ -51,12 +52,6 @@ std::optional<std::string> macroArgument(const Args& a, std::string_view arg) {
     vm::Value v = a.raw(arg);
     if (v.isNil()) return std::nullopt;
     return v.toText();
-}
-
-std::shared_ptr<kova::Scene> currentScene(CommandContext& ctx) {
-    const auto& scene = ctx.api.scene();
-    if (!scene) throw vm::ScriptError("there is no scene");
-    return scene;
 }
 
 // keyMacro

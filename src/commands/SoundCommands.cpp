@@ -17,6 +17,7 @@
 #include "api/Timer.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
+#include "commands/ContextParts.h"
 #include "commands/Families.h"
 #include "commands/UserData.h"
 #include "native/JsonText.h"
@@ -31,11 +32,6 @@ constexpr const char* kMusicFadeIn = "musicFadeIn";
 constexpr const char* kMusicFadeOut = "musicFadeOut";
 constexpr double kFadeInterval = 0.05;
 constexpr double kStepsPerSecond = 20;
-
-kova::SoundRegistry& soundsOf(CommandContext& ctx) {
-    if (!ctx.sounds) throw vm::ScriptError("there is no sound registry");
-    return *ctx.sounds;
-}
 
 double number(const nlohmann::json& data, const char* key) {
     auto it = data.find(key);
