@@ -3,7 +3,6 @@
 // search path, the keyframe manager on the machine, a real text window, backlog and sound registry
 // handed to the library, pictures written at test time, and the scene drawn offscreen and read back
 // in design pixels (y down).
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -50,15 +49,7 @@ protected:
     // on its right half; its logical path.
     std::string picture(const std::string& name, engine::Color4B left, engine::Color4B right, int w = 64,
                         int h = 36) {
-        engine::Image img{w, h, {}};
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const engine::Color4B c = x < w / 2 ? left : right;
-                img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
-            }
-        std::filesystem::create_directories(std::filesystem::path(root_.path(name)).parent_path());
-        auto bytes = engine::encodePng(img);
-        root_.write(name, std::string(bytes.begin(), bytes.end()));
+        apitest::writePng(root_, name, apitest::painted(w, h, [&](int x, int) { return x < w / 2 ? left : right; }));
         return name;
     }
     std::string picture(const std::string& name, engine::Color4B c, int w = 64, int h = 36) {
@@ -76,18 +67,8 @@ protected:
     }
 
     // The running scene drawn at the design size over black.
-    engine::Image snapshot() {
-        auto target = engine::RenderTarget::create(apitest::kW, apitest::kH);
-        auto& r = director().renderer();
-        target->begin(r, {0, 0, 0, 1});
-        if (auto* root = director().runningScene()) root->visit(r, engine::Mat4::identity());
-        target->end(r);
-        return target->readPixels();
-    }
-    static engine::Color4B at(const engine::Image& img, int x, int y) {
-        const uint8_t* p = img.at(x, y);
-        return {p[0], p[1], p[2], p[3]};
-    }
+    engine::Image snapshot() { return apitest::drawScene(director()); }
+    static engine::Color4B at(const engine::Image& img, int x, int y) { return apitest::pixelAt(img, x, y); }
     engine::Color4B pixel(int x, int y) { return at(snapshot(), x, y); }
 
     kova::Dialog& dialog() { return *dialog_; }
