@@ -5,14 +5,17 @@
 // in design pixels (y down).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CommandFixture.h"
 #include "api/AnimMgr.h"
 #include "api/Backlog.h"
 #include "api/Dialog.h"
 #include "api/PictureFixture.h"
+#include "api/Shader.h"
 #include "api/SoundRegistry.h"
 #include "api/Sprite.h"
+#include "api/Timer.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/RenderTarget.h"
 
@@ -70,6 +73,25 @@ protected:
     engine::Image snapshot() { return apitest::drawScene(director()); }
     static engine::Color4B at(const engine::Image& img, int x, int y) { return apitest::pixelAt(img, x, y); }
     engine::Color4B pixel(int x, int y) { return at(snapshot(), x, y); }
+
+    // The program bound to the node, or null.
+    std::shared_ptr<kova::Shader> shaderOf(const std::string& nodeId) {
+        auto node = api().FindNode(nodeId);
+        if (!node || !node->shaderID) return nullptr;
+        return api().FindShader(*node->shaderID);
+    }
+    // The number a uniform was given; -100 when it has none.
+    static double uniform(const kova::Shader& s, const std::string& name) {
+        const vm::Value* v = s.uniform.find(name);
+        return v ? v->toNumber().value_or(-100) : -100;
+    }
+    // The registered timers of a stored kind.
+    std::vector<std::shared_ptr<kova::Timer>> timersOfKind(const std::string& kind) {
+        std::vector<std::shared_ptr<kova::Timer>> out;
+        for (const auto& t : api()._regist_.Timers.values())
+            if (t->kind == kind) out.push_back(t);
+        return out;
+    }
 
     kova::Dialog& dialog() { return *dialog_; }
 
