@@ -8,12 +8,10 @@
 #include <vector>
 
 #include "CommandFixture.h"
+#include "PlayerWindow.h"
 #include "api/AnimMgr.h"
-#include "api/Backlog.h"
-#include "api/Dialog.h"
 #include "api/PictureFixture.h"
 #include "api/Shader.h"
-#include "api/SoundRegistry.h"
 #include "api/Sprite.h"
 #include "api/Timer.h"
 #include "engine/gfx/Director.h"
@@ -31,20 +29,14 @@ protected:
         api().animMgr().init(vm());
     }
     void TearDown() override {
-        dialog_.reset();
-        sounds_.reset();
-        backlog_.reset();
+        window_.reset();
         CommandTest::TearDown();
     }
 
     commands::CommandLibrary::Services services() override {
-        backlog_ = std::make_unique<kova::Backlog>(api());
-        sounds_ = std::make_unique<kova::SoundRegistry>(api());
-        dialog_ = std::make_unique<kova::Dialog>(api(), *backlog_, *sounds_);
+        window_ = std::make_unique<PlayerWindow>(api());
         commands::CommandLibrary::Services s;
-        s.dialog = dialog_.get();
-        s.backlog = backlog_.get();
-        s.sounds = sounds_.get();
+        window_->handTo(s);
         return s;
     }
 
@@ -93,12 +85,10 @@ protected:
         return out;
     }
 
-    kova::Dialog& dialog() { return *dialog_; }
+    kova::Dialog& dialog() { return window_->dialog; }
 
 private:
-    std::unique_ptr<kova::Backlog> backlog_;
-    std::unique_ptr<kova::SoundRegistry> sounds_;
-    std::unique_ptr<kova::Dialog> dialog_;
+    std::unique_ptr<PlayerWindow> window_;
 };
 
 }  // namespace commandtest
