@@ -7,6 +7,7 @@
 // script code themselves: the ad's macro starts from a 0-second one-shot (kind adEndCall, the
 // macro in its user data) and the paused download resumes from a 1-second one-shot (kind
 // deviceWaitResume, which holds nothing: after a load no thread waits and it does nothing).
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "commands/DeviceBridge.h"
 #include "commands/Families.h"
 #include "commands/OutsideWaits.h"
+#include "commands/UserData.h"
 #include "engine/platform/Browser.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"
@@ -51,10 +53,9 @@ void protectedAnswer(vm::Machine& vm, const char* who, F&& body) {
 kova::Timer::Function adEndCall(CommandContext& ctx) {
     return [&ctx](kova::Timer& timer, double) {
         protectedAnswer(ctx.vm, kAdEndCall, [&] {
-            auto it = timer.userdata.find("macro");
-            auto macro = it == timer.userdata.end() ? std::nullopt : native::scalarFromJson(*it);
-            if (!macro || macro->kind != native::JsonScalar::Kind::Text) throw vm::ScriptError("the timer names no macro");
-            ctx.vm.call(macro->text);
+            const std::optional<std::string> macro = userDataText(timer.userdata, "macro");
+            if (!macro) throw vm::ScriptError("the timer names no macro");
+            ctx.vm.call(*macro);
         });
     };
 }

@@ -21,6 +21,7 @@
 #include "api/DialogConfig.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
+#include "commands/ContextParts.h"
 #include "commands/Families.h"
 #include "commands/Library.h"
 #include "vm/Machine.h"
@@ -181,17 +182,17 @@ void applyAll(const Editor& e, DialogConfig& c) {
 }
 
 void dialogConfig(CommandContext& ctx, vm::Machine& m) {
-    if (!ctx.dialog) throw vm::ScriptError("there is no text window");
+    kova::Dialog& window = windowOf(ctx);
     const Editor editor(m);
     const vm::Value idValue = editor.value("아이디");
     if (idValue.isNil()) return;
     const std::string id = idValue.toText();
-    std::shared_ptr<DialogConfig> stored = ctx.dialog->config(id);
+    std::shared_ptr<DialogConfig> stored = window.config(id);
     DialogConfig edited = stored ? *stored : startShape(ctx.api);
     applyAll(editor, edited);
     if (stored) *stored = std::move(edited);
     else stored = std::make_shared<DialogConfig>(std::move(edited));
-    ctx.dialog->SetConfig(id, stored);
+    window.SetConfig(id, stored);
 }
 
 }  // namespace

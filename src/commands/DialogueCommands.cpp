@@ -18,6 +18,7 @@
 #include "api/TouchManager.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
+#include "commands/ContextParts.h"
 #include "commands/Families.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"
@@ -28,11 +29,6 @@ namespace {
 constexpr const char* kClickWaitTimer = "KOVA_ClickWait_Update";
 constexpr const char* kResumeThread = "resumeThread";
 constexpr double kWaitSize = 99999;
-
-kova::Dialog& windowOf(CommandContext& ctx) {
-    if (!ctx.dialog) throw vm::ScriptError("there is no text window");
-    return *ctx.dialog;
-}
 
 // The wait of "대기시간": 0 or a value that is no number takes the auto-read delay, if any.
 double waitSeconds(const CommandContext& ctx, const Args& a) {

@@ -19,7 +19,9 @@
 #include "api/Timer.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
+#include "commands/ContextParts.h"
 #include "commands/Families.h"
+#include "commands/UserData.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"
 #include "vm/TryCatch.h"
@@ -52,12 +54,6 @@ std::optional<std::string> macroArgument(const Args& a, std::string_view arg) {
     return v.toText();
 }
 
-std::shared_ptr<kova::Scene> currentScene(CommandContext& ctx) {
-    const auto& scene = ctx.api.scene();
-    if (!scene) throw vm::ScriptError("there is no scene");
-    return scene;
-}
-
 // keyMacro
 kova::KeyHook::Function keyMacro(CommandContext& ctx, std::optional<std::string> macro) {
     return [&ctx, macro = std::move(macro)](int press, int code, const vm::Value&, std::optional<kova::HookPoint> at) {
@@ -82,22 +78,12 @@ kova::GestureHook::Function gestureMacro(CommandContext& ctx, std::optional<std:
     };
 }
 
-// A text field of a one-shot's user data, stored in its encoded form.
-std::optional<std::string> textField(const nlohmann::json& userdata, const char* key) {
-    auto it = userdata.find(key);
-    if (it == userdata.end()) return std::nullopt;
-    if (it->is_string()) return it->get<std::string>();
-    auto s = native::scalarFromJson(*it);
-    if (!s || s->kind != native::JsonScalar::Kind::Text) return std::nullopt;
-    return std::move(s->text);
-}
-
 // triggerCall: the one-shot's single firing.
 kova::Timer::Function triggerCall(CommandContext& ctx) {
     return [&ctx](kova::Timer& timer, double) {
         vm::Machine& vm = ctx.vm;
-        const std::optional<std::string> variable = textField(timer.userdata, "variable");
-        const std::optional<std::string> macro = textField(timer.userdata, "macro");
+        const std::optional<std::string> variable = userDataText(timer.userdata, "variable");
+        const std::optional<std::string> macro = userDataText(timer.userdata, "macro");
         startHookMacro(vm, "변수트리거 " + variable.value_or(""), macro,
                        [&] { vm.assign("변수트리거.변수이름", variable ? vm::Value(*variable) : vm::Value()); });
     };

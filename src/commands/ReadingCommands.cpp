@@ -16,6 +16,7 @@
 #include "commands/Args.h"
 #include "commands/ClickWait.h"
 #include "commands/CommandContext.h"
+#include "commands/ContextParts.h"
 #include "commands/Families.h"
 #include "commands/ReadingFlow.h"
 #include "vm/Machine.h"
@@ -28,16 +29,6 @@ constexpr const char* kFastSkipTimer = "KOVA_FastSkip";
 constexpr const char* kClickWaitTimer = "KOVA_ClickWait_Update";
 constexpr double kFastSkipGap = 0.075;
 constexpr double kMinAutoread = 0.1;
-
-kova::Dialog& windowOf(CommandContext& ctx) {
-    if (!ctx.dialog) throw vm::ScriptError("there is no text window");
-    return *ctx.dialog;
-}
-
-kova::Backlog& backlogOf(CommandContext& ctx) {
-    if (!ctx.backlog) throw vm::ScriptError("there is no backlog");
-    return *ctx.backlog;
-}
 
 void advance(kova::Api& api) {
     fireCatcher(api, kDialogCatcher);

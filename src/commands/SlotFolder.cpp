@@ -20,9 +20,8 @@ std::string sysError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
-std::optional<std::string> syncPath(const std::string& path, bool folder) {
-    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0) return sysError("cannot open", path);
+// Flushes the open file to disk and closes it; the descriptor is closed either way.
+std::optional<std::string> flushAndClose(int fd, const std::string& path) {
     if (::fsync(fd) != 0) {
         auto err = sysError("cannot flush", path);
         ::close(fd);
@@ -30,6 +29,12 @@ std::optional<std::string> syncPath(const std::string& path, bool folder) {
     }
     if (::close(fd) != 0) return sysError("cannot close", path);
     return std::nullopt;
+}
+
+std::optional<std::string> syncPath(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return sysError("cannot open", path);
+    return flushAndClose(fd, path);
 }
 
 // The file written whole and left open: the flushes come after every file is written, so that
@@ -57,8 +62,8 @@ public:
     std::optional<std::string> syncAndClose() {
         std::optional<std::string> first;
         for (const auto& f : files_) {
-            if (!first && ::fsync(f.fd) != 0) first = sysError("cannot flush", f.path);
-            if (::close(f.fd) != 0 && !first) first = sysError("cannot close", f.path);
+            auto err = flushAndClose(f.fd, f.path);
+            if (!first) first = std::move(err);
         }
         files_.clear();
         return first;

@@ -51,6 +51,13 @@ std::string text(const json& j, const std::string& what) {
     return s->text;
 }
 
+// The text under the key; a missing key is as bad as a value that is no text.
+std::string requiredText(const json& r, const char* key, const std::string& what) {
+    auto it = r.find(key);
+    if (it == r.end()) return text(json(), what);
+    return text(*it, what);
+}
+
 std::optional<std::string> optionalText(const json& r, const char* key, const std::string& what) {
     auto it = r.find(key);
     if (it == r.end() || it->is_null()) return std::nullopt;
@@ -225,8 +232,8 @@ public:
             const json& r = records[i];
             const std::string what = "p: node " + std::to_string(i);
             if (!r.is_object()) throw Bad{what + " is not an object"};
-            const std::string id = text(r.contains("id") ? r["id"] : json(), what + "'s id");
-            const std::string type = text(r.contains("type") ? r["type"] : json(), what + "'s type");
+            const std::string id = requiredText(r, "id", what + "'s id");
+            const std::string type = requiredText(r, "type", what + "'s type");
             if (!ctx_.api.nodeClasses.find(type)) throw Bad{what + " (" + id + "): no node class named '" + type + "'"};
             if (kova::isSystemId(id)) throw Bad{what + ": the id " + id + " belongs to the engine"};
             if (!byId.emplace(id, i).second) throw Bad{what + ": a second node under the id " + id};
@@ -251,7 +258,7 @@ public:
                     const std::string file = "exit" + std::to_string(i) + "." + std::to_string(j++);
                     auto d = optionalJson(file);
                     if (!d) continue;
-                    const std::string name = text(e.contains("1") ? e["1"] : json(), file + "'s event name");
+                    const std::string name = requiredText(e, "1", file + "'s event name");
                     n.exits.emplace_back(name, descriptor(*d, file, [](const kova::HandlerKinds::Kind& k) { return bool(k.exit); },
                                                           "exit event"));
                 }
@@ -265,12 +272,12 @@ public:
             const json& r = read[i].record;
             auto parent = r.find("parent");
             if (parent == r.end() || !parent->is_object()) throw Bad{"p: node " + std::to_string(i) + " has no parent record"};
-            const std::string ptype = text(parent->contains("type") ? (*parent)["type"] : json(), "a parent's type");
+            const std::string ptype = requiredText(*parent, "type", "a parent's type");
             if (ptype == "Scene") {
                 children[read.size()].push_back(i);
                 continue;
             }
-            const std::string pid = text(parent->contains("id") ? (*parent)["id"] : json(), "a parent's id");
+            const std::string pid = requiredText(*parent, "id", "a parent's id");
             auto it = byId.find(pid);
             if (it == byId.end())
                 throw Bad{"p: the parent " + pid + " of node " + text(r["id"], "an id") + " is in neither the slot nor the scene"};
@@ -297,7 +304,7 @@ public:
             const std::string what = "p: timer " + std::to_string(k);
             if (!r.is_object()) throw Bad{what + " is not an object"};
             SlotTimer t;
-            t.record.id = text(r.contains("id") ? r["id"] : json(), what + "'s id");
+            t.record.id = requiredText(r, "id", what + "'s id");
             if (kova::isSystemId(*t.record.id)) throw Bad{what + ": the id " + *t.record.id + " belongs to the engine"};
             auto time = kova::record::number(r, "time");
             if (!time || !(*time >= 0)) throw Bad{what + ": its interval is not a number of seconds"};
@@ -325,7 +332,7 @@ public:
             const std::string what = "p: key hook " + std::to_string(k);
             if (!r.is_object()) throw Bad{what + " is not an object"};
             SlotKeyHook h;
-            h.id = text(r.contains("id") ? r["id"] : json(), what + "'s id");
+            h.id = requiredText(r, "id", what + "'s id");
             if (r.contains("arg")) h.arg = value(r["arg"], what + "'s argument");
             if (r.contains("stop") && !r["stop"].is_null()) h.stop = value(r["stop"], what + "'s stop");
             const std::string file = "k" + std::to_string(k);
@@ -337,7 +344,7 @@ public:
             const std::string what = "p: gesture hook " + std::to_string(k);
             if (!r.is_object()) throw Bad{what + " is not an object"};
             SlotGesture h;
-            h.id = text(r.contains("id") ? r["id"] : json(), what + "'s id");
+            h.id = requiredText(r, "id", what + "'s id");
             if (r.contains("stop") && !r["stop"].is_null()) h.stop = value(r["stop"], what + "'s stop");
             const std::string file = "tg" + std::to_string(k);
             h.callback = descriptor(requiredJson(file), file, [](const kova::HandlerKinds::Kind& k) { return bool(k.gesture); },
@@ -356,9 +363,9 @@ public:
             const std::string what = "p: shader " + std::to_string(k);
             if (!r.is_object()) throw Bad{what + " is not an object"};
             SlotShader s;
-            s.id = text(r.contains("id") ? r["id"] : json(), what + "'s id");
-            s.vsh = text(r.contains("vsh") ? r["vsh"] : json(), what + "'s vertex file");
-            s.fsh = text(r.contains("fsh") ? r["fsh"] : json(), what + "'s fragment file");
+            s.id = requiredText(r, "id", what + "'s id");
+            s.vsh = requiredText(r, "vsh", what + "'s vertex file");
+            s.fsh = requiredText(r, "fsh", what + "'s fragment file");
             if (!shaderFile(s.vsh, ".vsh") || !shaderFile(s.fsh, ".fsh"))
                 throw Bad{what + " (" + s.id + "): its files are not shader sources of the game"};
             if (auto u = r.find("uniform"); u != r.end() && !u->is_null()) {

@@ -17,7 +17,9 @@
 #include "api/Timer.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
+#include "commands/ContextParts.h"
 #include "commands/Families.h"
+#include "commands/UserData.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"
 
@@ -31,24 +33,12 @@ constexpr const char* kMusicFadeOut = "musicFadeOut";
 constexpr double kFadeInterval = 0.05;
 constexpr double kStepsPerSecond = 20;
 
-kova::SoundRegistry& soundsOf(CommandContext& ctx) {
-    if (!ctx.sounds) throw vm::ScriptError("there is no sound registry");
-    return *ctx.sounds;
-}
-
 double number(const nlohmann::json& data, const char* key) {
     auto it = data.find(key);
     if (it == data.end()) return 0;
     if (it->is_number()) return it->get<double>();
     auto s = native::scalarFromJson(*it);
     return s && s->kind == native::JsonScalar::Kind::Number ? s->number : 0;
-}
-
-std::string text(const nlohmann::json& data, const char* key) {
-    auto it = data.find(key);
-    if (it == data.end()) return {};
-    auto s = native::scalarFromJson(*it);
-    return s && s->kind == native::JsonScalar::Kind::Text ? s->text : std::string();
 }
 
 // Steps of a fade of that many seconds: never fractional, at least one.
@@ -84,7 +74,7 @@ bool finished(const nlohmann::json& data) {
 kova::Timer::Function soundFadeIn(CommandContext& ctx) {
     return [&ctx](kova::Timer& timer, double) {
         const double v = fadeInVolume(timer.userdata);
-        soundsOf(ctx).SoundVolume(v, vm::Value(text(timer.userdata, "id")));
+        soundsOf(ctx).SoundVolume(v, vm::Value(userDataText(timer.userdata, "id").value_or("")));
     };
 }
 
@@ -95,7 +85,7 @@ kova::Timer::Function musicFadeIn(CommandContext& ctx) {
 kova::Timer::Function soundFadeOut(CommandContext& ctx) {
     return [&ctx](kova::Timer& timer, double) {
         if (finished(timer.userdata)) return;
-        const vm::Value id(text(timer.userdata, "id"));
+        const vm::Value id(userDataText(timer.userdata, "id").value_or(""));
         const auto [v, ends] = fadeOutVolume(timer.userdata);
         kova::SoundRegistry& sounds = soundsOf(ctx);
         sounds.SoundVolume(v, id);

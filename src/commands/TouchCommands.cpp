@@ -18,6 +18,7 @@
 #include "api/TouchManager.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
+#include "commands/ContextParts.h"
 #include "commands/Families.h"
 #include "commands/LabelTaps.h"
 #include "vm/Machine.h"
@@ -75,8 +76,7 @@ void touchArea(CommandContext& ctx, const Args& a) {
 
 void touchBlocker(CommandContext& ctx, const Args& a) {
     const std::string id = a.text("아이디");
-    const auto& scene = ctx.api.scene();
-    if (!scene) throw vm::ScriptError("there is no scene");
+    const auto& scene = currentScene(ctx);
     auto blocker = kova::Node::create(ctx.api, id);
     blocker->setContentSize(kBlockerSize, kBlockerSize);
     blocker->onTouchUp = swallow();

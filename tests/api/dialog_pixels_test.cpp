@@ -1,9 +1,8 @@
 // One typed line drawn for real: red letters with a blue outline and a green shadow below them,
 // on a black window, read back from the screen.
 #include "DialogFixture.h"
+#include "PictureFixture.h"
 #include "engine/gfx/Image.h"
-#include "engine/gfx/Mat4.h"
-#include "engine/gfx/RenderTarget.h"
 
 namespace {
 
@@ -14,14 +13,7 @@ using apitest::kW;
 class Pixels : public DialogTest {
 protected:
     // The running scene drawn at the design size over black; rows from the top.
-    engine::Image snapshot() {
-        auto target = engine::RenderTarget::create(kW, kH);
-        auto& r = director().renderer();
-        target->begin(r, {0, 0, 0, 1});
-        if (auto* root = director().runningScene()) root->visit(r, engine::Mat4::identity());
-        target->end(r);
-        return target->readPixels();
-    }
+    engine::Image snapshot() { return apitest::drawScene(director()); }
     struct Area {
         int x0 = kW, y0 = kH, x1 = -1, y1 = -1, count = 0;
     };

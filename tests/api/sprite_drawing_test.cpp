@@ -17,14 +17,9 @@ class SpriteDrawing : public apitest::PictureTest {
 protected:
     // A 40 x 20 picture in quarters: red top-left, green top-right, blue bottom-left, yellow bottom-right.
     std::shared_ptr<Sprite> quarters(const std::string& id) {
-        engine::Image img{40, 20, {}};
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 40; ++x) {
-                engine::Color4B c = y < 10 ? (x < 20 ? kRed : kGreen) : (x < 20 ? kBlue : apitest::kYellow);
-                img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
-            }
-        auto bytes = engine::encodePng(img);
-        root_.write("quarters.png", std::string(bytes.begin(), bytes.end()));
+        apitest::writePng(root_, "quarters.png", apitest::painted(40, 20, [](int x, int y) {
+                              return y < 10 ? (x < 20 ? kRed : kGreen) : (x < 20 ? kBlue : apitest::kYellow);
+                          }));
         auto s = Sprite::create(api(), id, "quarters.png", std::nullopt, true);
         EXPECT_NE(s, nullptr);
         return s;

@@ -2,8 +2,6 @@
 // The command fixture with pictures written at test time into the package, the scene drawn offscreen
 // and read back in design pixels (y down), and touches sent through the real input dispatcher in
 // design pixels (converted to the engine's y up).
-#include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,32 +22,17 @@ protected:
 
     // A w x h PNG of one colour in the package; its logical name.
     std::string picture(const std::string& name, engine::Color4B c, int w = 16, int h = 8) {
-        std::filesystem::create_directories(std::filesystem::path(root_.path(name)).parent_path());
-        auto bytes = apitest::pngBytes(w, h, c);
-        root_.write(name, std::string(bytes.begin(), bytes.end()));
+        apitest::writePng(root_, name, apitest::solid(w, h, c));
         return name;
     }
 
     // Frames until every background picture has arrived (at most 5 s).
     void settle() {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        do frames(1);
-        while (director().imageLoader().busy() && std::chrono::steady_clock::now() < until);
-        frames(1);
+        apitest::settlePictures(director(), [this](int n) { frames(n); });
     }
 
-    engine::Image snapshot() {
-        auto target = engine::RenderTarget::create(apitest::kW, apitest::kH);
-        auto& r = director().renderer();
-        target->begin(r, {0, 0, 0, 1});
-        if (auto* root = director().runningScene()) root->visit(r, engine::Mat4::identity());
-        target->end(r);
-        return target->readPixels();
-    }
-    static engine::Color4B at(const engine::Image& img, int x, int y) {
-        const uint8_t* p = img.at(x, y);
-        return {p[0], p[1], p[2], p[3]};
-    }
+    engine::Image snapshot() { return apitest::drawScene(director()); }
+    static engine::Color4B at(const engine::Image& img, int x, int y) { return apitest::pixelAt(img, x, y); }
 
     // A one-finger tap at design pixels (x, y from the top), then the frames that deliver it.
     void tap(double x, double y) {

@@ -3,17 +3,17 @@
 // search path, the keyframe manager on the machine, a real text window, backlog and sound registry
 // handed to the library, pictures written at test time, and the scene drawn offscreen and read back
 // in design pixels (y down).
-#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CommandFixture.h"
+#include "PlayerWindow.h"
 #include "api/AnimMgr.h"
-#include "api/Backlog.h"
-#include "api/Dialog.h"
 #include "api/PictureFixture.h"
-#include "api/SoundRegistry.h"
+#include "api/Shader.h"
 #include "api/Sprite.h"
+#include "api/Timer.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/RenderTarget.h"
 
@@ -29,20 +29,14 @@ protected:
         api().animMgr().init(vm());
     }
     void TearDown() override {
-        dialog_.reset();
-        sounds_.reset();
-        backlog_.reset();
+        window_.reset();
         CommandTest::TearDown();
     }
 
     commands::CommandLibrary::Services services() override {
-        backlog_ = std::make_unique<kova::Backlog>(api());
-        sounds_ = std::make_unique<kova::SoundRegistry>(api());
-        dialog_ = std::make_unique<kova::Dialog>(api(), *backlog_, *sounds_);
+        window_ = std::make_unique<PlayerWindow>(api());
         commands::CommandLibrary::Services s;
-        s.dialog = dialog_.get();
-        s.backlog = backlog_.get();
-        s.sounds = sounds_.get();
+        window_->handTo(s);
         return s;
     }
 
@@ -50,15 +44,7 @@ protected:
     // on its right half; its logical path.
     std::string picture(const std::string& name, engine::Color4B left, engine::Color4B right, int w = 64,
                         int h = 36) {
-        engine::Image img{w, h, {}};
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const engine::Color4B c = x < w / 2 ? left : right;
-                img.pixels.insert(img.pixels.end(), {c.r, c.g, c.b, c.a});
-            }
-        std::filesystem::create_directories(std::filesystem::path(root_.path(name)).parent_path());
-        auto bytes = engine::encodePng(img);
-        root_.write(name, std::string(bytes.begin(), bytes.end()));
+        apitest::writePng(root_, name, apitest::painted(w, h, [&](int x, int) { return x < w / 2 ? left : right; }));
         return name;
     }
     std::string picture(const std::string& name, engine::Color4B c, int w = 64, int h = 36) {
@@ -76,26 +62,33 @@ protected:
     }
 
     // The running scene drawn at the design size over black.
-    engine::Image snapshot() {
-        auto target = engine::RenderTarget::create(apitest::kW, apitest::kH);
-        auto& r = director().renderer();
-        target->begin(r, {0, 0, 0, 1});
-        if (auto* root = director().runningScene()) root->visit(r, engine::Mat4::identity());
-        target->end(r);
-        return target->readPixels();
-    }
-    static engine::Color4B at(const engine::Image& img, int x, int y) {
-        const uint8_t* p = img.at(x, y);
-        return {p[0], p[1], p[2], p[3]};
-    }
+    engine::Image snapshot() { return apitest::drawScene(director()); }
+    static engine::Color4B at(const engine::Image& img, int x, int y) { return apitest::pixelAt(img, x, y); }
     engine::Color4B pixel(int x, int y) { return at(snapshot(), x, y); }
 
-    kova::Dialog& dialog() { return *dialog_; }
+    // The program bound to the node, or null.
+    std::shared_ptr<kova::Shader> shaderOf(const std::string& nodeId) {
+        auto node = api().FindNode(nodeId);
+        if (!node || !node->shaderID) return nullptr;
+        return api().FindShader(*node->shaderID);
+    }
+    // The number a uniform was given; -100 when it has none.
+    static double uniform(const kova::Shader& s, const std::string& name) {
+        const vm::Value* v = s.uniform.find(name);
+        return v ? v->toNumber().value_or(-100) : -100;
+    }
+    // The registered timers of a stored kind.
+    std::vector<std::shared_ptr<kova::Timer>> timersOfKind(const std::string& kind) {
+        std::vector<std::shared_ptr<kova::Timer>> out;
+        for (const auto& t : api()._regist_.Timers.values())
+            if (t->kind == kind) out.push_back(t);
+        return out;
+    }
+
+    kova::Dialog& dialog() { return window_->dialog; }
 
 private:
-    std::unique_ptr<kova::Backlog> backlog_;
-    std::unique_ptr<kova::SoundRegistry> sounds_;
-    std::unique_ptr<kova::Dialog> dialog_;
+    std::unique_ptr<PlayerWindow> window_;
 };
 
 }  // namespace commandtest

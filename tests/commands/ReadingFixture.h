@@ -9,11 +9,8 @@
 #include <variant>
 
 #include "CommandFixture.h"
-#include "api/Backlog.h"
-#include "api/Dialog.h"
-#include "api/DialogConfig.h"
+#include "PlayerWindow.h"
 #include "api/Label.h"
-#include "api/SoundRegistry.h"
 #include "api/TouchManager.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/media/TestMedia.h"
@@ -28,35 +25,24 @@ protected:
         api_ = std::make_unique<kova::Api>(
             kova::Platform{*director_, scheduler_, *files_, [this] { return clock_; }, nullptr, audio_.get()});
         api().touchManager().clock = [this] { return touchClock_; };
-        backlog_ = std::make_unique<kova::Backlog>(api());
-        sounds_ = std::make_unique<kova::SoundRegistry>(api());
-        dialog_ = std::make_unique<kova::Dialog>(api(), *backlog_, *sounds_);
+        window_ = std::make_unique<PlayerWindow>(api());
     }
     commands::CommandLibrary::Services services() override {
         commands::CommandLibrary::Services s;
-        s.dialog = dialog_.get();
-        s.backlog = backlog_.get();
-        s.sounds = sounds_.get();
+        window_->handTo(s);
         s.title = "테스트";
         s.messageBox = [this](const std::string& text, const std::string& title) {
             messages.push_back("[" + title + "] " + text);
         };
-        s.SetConfig = [this](const std::string& id, const nlohmann::json& record) {
-            auto config = kova::DialogConfig::fromJson(record);
-            ASSERT_TRUE(std::holds_alternative<kova::DialogConfig>(config)) << id;
-            dialog_->SetConfig(id, std::make_shared<kova::DialogConfig>(std::get<kova::DialogConfig>(config)));
-        };
-        s.UseConfig = [this](const std::string& id) { dialog_->UseConfig(id); };
+        window_->handConfigsTo(s);
         return s;
     }
     void SetUp() override {
         CommandTest::SetUp();
-        dialog_->install(vm());
+        window_->dialog.install(vm());
     }
     void TearDown() override {
-        dialog_.reset();
-        sounds_.reset();
-        backlog_.reset();
+        window_.reset();
         CommandTest::TearDown();
         audio_.reset();
     }
@@ -73,7 +59,7 @@ protected:
     // The letters on screen, in creation order.
     std::string shown() const {
         std::string out;
-        for (const auto& l : dialog_->allwords) out += l.label->text;
+        for (const auto& l : window_->dialog.allwords) out += l.label->text;
         return out;
     }
 
@@ -87,18 +73,16 @@ protected:
     engine::AudioState state(int audioId) { return audio_->state(audioId); }
     float volume(int audioId) { return audio_->volume(audioId).value_or(-1); }
 
-    kova::Dialog& dialog() { return *dialog_; }
-    kova::Backlog& backlog() { return *backlog_; }
-    kova::SoundRegistry& sounds() { return *sounds_; }
+    kova::Dialog& dialog() { return window_->dialog; }
+    kova::Backlog& backlog() { return window_->backlog; }
+    kova::SoundRegistry& sounds() { return window_->sounds; }
 
     std::vector<std::string> messages;
     double touchClock_ = 100;
 
 private:
     std::unique_ptr<engine::AudioEngine> audio_;
-    std::unique_ptr<kova::Backlog> backlog_;
-    std::unique_ptr<kova::SoundRegistry> sounds_;
-    std::unique_ptr<kova::Dialog> dialog_;
+    std::unique_ptr<PlayerWindow> window_;
 };
 
 }  // namespace commandtest

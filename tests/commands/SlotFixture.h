@@ -8,13 +8,10 @@
 #include <sstream>
 
 #include "CommandFixture.h"
-#include "api/Backlog.h"
-#include "api/Dialog.h"
-#include "api/DialogConfig.h"
+#include "PlayerWindow.h"
 #include "api/HandlerKinds.h"
 #include "api/Node.h"
 #include "api/Scene.h"
-#include "api/SoundRegistry.h"
 #include "api/TouchManager.h"
 #include "commands/SlotRecords.h"
 
@@ -23,23 +20,14 @@ namespace commandtest {
 class SlotTest : public CommandTest {
 protected:
     commands::CommandLibrary::Services services() override {
-        backlog_ = std::make_unique<kova::Backlog>(api());
-        sounds_ = std::make_unique<kova::SoundRegistry>(api());
-        dialog_ = std::make_unique<kova::Dialog>(api(), *backlog_, *sounds_);
-        dialog_->install(vm());
+        window_ = std::make_unique<PlayerWindow>(api());
+        window_->dialog.install(vm());
         api().XVM = &vm();
         commands::CommandLibrary::Services s;
         s.writable = writable_.path() + "/";
-        s.dialog = dialog_.get();
-        s.backlog = backlog_.get();
-        s.sounds = sounds_.get();
+        window_->handTo(s);
         s.contentVersion = "build-1";
-        s.SetConfig = [this](const std::string& id, const nlohmann::json& record) {
-            auto c = kova::DialogConfig::fromJson(record);
-            ASSERT_TRUE(std::holds_alternative<kova::DialogConfig>(c));
-            dialog_->SetConfig(id, std::make_shared<kova::DialogConfig>(std::get<kova::DialogConfig>(std::move(c))));
-        };
-        s.UseConfig = [this](const std::string& id) { dialog_->UseConfig(id); };
+        window_->handConfigsTo(s);
         s.messageBox = [this](const std::string& text, const std::string&) { messages.push_back(text); };
         s.runMainScene = [this] { ++mainSceneRuns; };
         return s;
@@ -66,13 +54,11 @@ protected:
         module("saver.hbx", "body\n  call 저장(번호=1, 저장제목=\"첫 저장\")\n  set 이어짐 = \"예\"\nend\n");
     }
     void TearDown() override {
-        dialog_.reset();
-        sounds_.reset();
-        backlog_.reset();
+        window_.reset();
         CommandTest::TearDown();
     }
 
-    kova::Dialog& dialog() { return *dialog_; }
+    kova::Dialog& dialog() { return window_->dialog; }
     commands::CommandContext& ctx() { return library().context(); }
     std::string slotPath(const std::string& name, const std::string& file = "") const {
         const std::string folder = writable_.path() + "/save/" + name;
@@ -140,9 +126,7 @@ protected:
     int mainSceneRuns = 0;
 
 private:
-    std::unique_ptr<kova::Backlog> backlog_;
-    std::unique_ptr<kova::SoundRegistry> sounds_;
-    std::unique_ptr<kova::Dialog> dialog_;
+    std::unique_ptr<PlayerWindow> window_;
 };
 
 }  // namespace commandtest

@@ -29,21 +29,6 @@ class FilterCommandTest : public commandtest::PictureCommandTest {
 protected:
     void filter(const std::string& args) { runBody("  call 필터(" + args + ")\n"); }
     void removeFilter(const std::string& args) { runBody("  call 필터삭제(" + args + ")\n"); }
-    std::shared_ptr<Shader> shaderOf(const std::string& nodeId) {
-        auto node = api().FindNode(nodeId);
-        if (!node || !node->shaderID) return nullptr;
-        return api().FindShader(*node->shaderID);
-    }
-    double uniform(const Shader& s, const std::string& name) {
-        const vm::Value* v = s.uniform.find(name);
-        return v ? v->toNumber().value_or(-100) : -100;
-    }
-    std::vector<std::shared_ptr<kova::Timer>> timersOfKind(const std::string& kind) {
-        std::vector<std::shared_ptr<kova::Timer>> out;
-        for (const auto& t : api()._regist_.Timers.values())
-            if (t->kind == kind) out.push_back(t);
-        return out;
-    }
 };
 
 TEST_F(FilterCommandTest, GreyscaleOnAColouredPictureReadsGreyAndMakesNoCapture) {

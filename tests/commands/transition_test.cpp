@@ -34,21 +34,7 @@ protected:
     void transition(const std::string& args) {
         runBody("  call 전환(" + args + ")\n  set 다음 = 1\n");
     }
-    std::shared_ptr<kova::Shader> shaderOf(const std::string& nodeId) {
-        auto node = api().FindNode(nodeId);
-        if (!node || !node->shaderID) return nullptr;
-        return api().FindShader(*node->shaderID);
-    }
-    std::vector<std::shared_ptr<kova::Timer>> steps() {
-        std::vector<std::shared_ptr<kova::Timer>> out;
-        for (const auto& t : api()._regist_.Timers.values())
-            if (t->kind == "transitionStep") out.push_back(t);
-        return out;
-    }
-    static double recorded(const kova::Shader& s, const std::string& name) {
-        const vm::Value* v = s.uniform.find(name);
-        return v ? v->toNumber().value_or(-100) : -100;
-    }
+    std::vector<std::shared_ptr<kova::Timer>> steps() { return timersOfKind("transitionStep"); }
     std::shared_ptr<kova::Sprite> bg_;
 };
 
@@ -78,7 +64,7 @@ TEST_F(TransitionTest, TheRulePictureDecidesWhereTheDestinationComesFirst) {
     EXPECT_TRUE(shader->isDestroyed) << "finalised once past 1";
     EXPECT_EQ(api().FindShader(shader->id), nullptr);
     EXPECT_TRUE(steps().empty());
-    EXPECT_EQ(recorded(*shader, "threshold"), 1.0);
+    EXPECT_EQ(uniform(*shader, "threshold"), 1.0);
 }
 
 TEST_F(TransitionTest, TheNextInstructionRunsOneFrameLater) {
@@ -160,7 +146,7 @@ TEST_F(TransitionTest, ATimeOfZeroOrBelowShowsTheDestinationFromTheFirstTick) {
         auto shader = shaderOf("bg");
         ASSERT_NE(shader, nullptr);
         frames(1);
-        EXPECT_EQ(recorded(*shader, "threshold"), 1.0);
+        EXPECT_EQ(uniform(*shader, "threshold"), 1.0);
         EXPECT_TRUE(shader->isDestroyed);
         EXPECT_TRUE(steps().empty());
         EXPECT_EQ(num("다음"), 1);
@@ -175,7 +161,7 @@ TEST_F(TransitionTest, WithoutATimeItLastsOneSecond) {
     auto shader = shaderOf("bg");
     ASSERT_NE(shader, nullptr);
     frames(30);
-    EXPECT_NEAR(recorded(*shader, "threshold"), 0.5, 1e-6);
+    EXPECT_NEAR(uniform(*shader, "threshold"), 0.5, 1e-6);
     frames(31);
     EXPECT_TRUE(shader->isDestroyed);
 }
@@ -244,7 +230,7 @@ TEST_F(TransitionTest, TheStepRebuiltFromItsKindCarriesTheFadeToItsEndAndResumes
     auto rebuilt = api().handlerKinds().restoreTimer({"transitionStep"}, r);
     ASSERT_TRUE(rebuilt.ok()) << rebuilt.error;
     frames(1);
-    EXPECT_NEAR(recorded(*shader, "threshold"), 0.5 + 1.0 / 60, 1e-9);
+    EXPECT_NEAR(uniform(*shader, "threshold"), 0.5 + 1.0 / 60, 1e-9);
     frames(40);
     EXPECT_TRUE(shader->isDestroyed);
     EXPECT_TRUE(var("재개").isNil());

@@ -43,6 +43,12 @@ protected:
         module(name, "macro 요청\n  set 응답 = 인터넷연결(" + args + ")\n  set 끝 = 1\nend\n");
         vm().OpenHBX(name);
     }
+    // A fresh "요청" with the arguments, started with "끝" cleared.
+    void ask(const std::string& args) {
+        vm().vars().eraseRaw("끝");
+        requestMacro(args);
+        vm().call("요청");
+    }
     std::string quoted(const std::string& path) const { return "\"" + server.url(path) + "\""; }
 
     commandtest::HttpServer server;
@@ -62,9 +68,7 @@ TEST_F(WebRequestTest, TheBodyIsFormEncodedWithKeysAsWrittenAndEmptyItemsKeepThe
         {"인자수=1, 키1=\"a b\", 값1=\"x\"", "a b=x"},
     };
     for (const auto& c : cases) {
-        vm().vars().eraseRaw("끝");
-        requestMacro("주소=" + quoted("/echo") + ", 타입=\"POST\", " + c.pairs);
-        vm().call("요청");
+        ask("주소=" + quoted("/echo") + ", 타입=\"POST\", " + c.pairs);
         ASSERT_TRUE(framesUntilSet("끝")) << c.pairs;
         ASSERT_FALSE(server.requests().empty());
         EXPECT_EQ(server.requests().back().body, c.body) << c.pairs;
@@ -72,8 +76,7 @@ TEST_F(WebRequestTest, TheBodyIsFormEncodedWithKeysAsWrittenAndEmptyItemsKeepThe
 }
 
 TEST_F(WebRequestTest, GetSendsTheBodyAsTheQueryAndPostAsAForm) {
-    requestMacro("주소=" + quoted("/echo") + ", 타입=\"GET\", 인자수=1, 키1=\"q\", 값1=\"a b\"");
-    vm().call("요청");
+    ask("주소=" + quoted("/echo") + ", 타입=\"GET\", 인자수=1, 키1=\"q\", 값1=\"a b\"");
     ASSERT_TRUE(framesUntilSet("끝"));
     auto get = server.requests().back();
     EXPECT_EQ(get.method, "GET");
@@ -81,9 +84,7 @@ TEST_F(WebRequestTest, GetSendsTheBodyAsTheQueryAndPostAsAForm) {
     EXPECT_EQ(get.body, "");
     EXPECT_EQ(var("응답"), vm::Value("GET /echo?q=a+b "));
 
-    vm().vars().eraseRaw("끝");
-    requestMacro("주소=" + quoted("/echo") + ", 타입=\"POST\", 인자수=1, 키1=\"q\", 값1=\"a b\"");
-    vm().call("요청");
+    ask("주소=" + quoted("/echo") + ", 타입=\"POST\", 인자수=1, 키1=\"q\", 값1=\"a b\"");
     ASSERT_TRUE(framesUntilSet("끝"));
     auto post = server.requests().back();
     EXPECT_EQ(post.method, "POST");
@@ -94,8 +95,7 @@ TEST_F(WebRequestTest, GetSendsTheBodyAsTheQueryAndPostAsAForm) {
 }
 
 TEST_F(WebRequestTest, TheThreadWaitsForTheReplyWhichBecomesItsResult) {
-    requestMacro("주소=" + quoted("/ok") + ", 타입=\"GET\", 인자수=0");
-    vm().call("요청");
+    ask("주소=" + quoted("/ok") + ", 타입=\"GET\", 인자수=0");
     EXPECT_TRUE(var("끝").isNil()) << "the thread waits";
     ASSERT_TRUE(framesUntilSet("끝"));
     EXPECT_EQ(var("응답"), vm::Value("안녕"));
@@ -117,18 +117,14 @@ TEST_F(WebRequestTest, FailuresResumeWithZeroAndPrintTheTwoLines) {
     server.bigSize = 5000;
     for (const auto& c : cases) {
         printed.clear();
-        vm().vars().eraseRaw("끝");
-        requestMacro("주소=" + quoted(c.path) + ", 타입=\"GET\", 인자수=0");
-        vm().call("요청");
+        ask("주소=" + quoted(c.path) + ", 타입=\"GET\", 인자수=0");
         ASSERT_TRUE(framesUntilSet("끝")) << c.path;
         EXPECT_EQ(var("응답"), vm::Value(0.0)) << c.path;
         EXPECT_TRUE(printedLine("xhr.readyState is:4")) << c.path;
         EXPECT_TRUE(printedLine("xhr.status is: " + c.status)) << c.path;
         for (const auto& line : printed) EXPECT_EQ(line.find("127.0.0.1"), std::string::npos) << "no address printed: " << line;
     }
-    vm().vars().eraseRaw("끝");
-    requestMacro("주소=" + quoted("/redirect?4") + ", 타입=\"GET\", 인자수=0");
-    vm().call("요청");
+    ask("주소=" + quoted("/redirect?4") + ", 타입=\"GET\", 인자수=0");
     ASSERT_TRUE(framesUntilSet("끝"));
     EXPECT_EQ(var("응답"), vm::Value("안녕")) << "five redirects are followed";
 }
@@ -144,9 +140,7 @@ TEST_F(WebRequestTest, ARequestThatCannotBeMadeFailsBeforeThePauseAndTheThreadGo
         "주소=\"ftp://127.0.0.1/x\", 타입=\"GET\", 인자수=0",
     };
     for (const auto& args : cases) {
-        vm().vars().eraseRaw("끝");
-        requestMacro(args);
-        vm().call("요청");
+        ask(args);
         EXPECT_EQ(num("끝"), 1) << args;
         EXPECT_EQ(var("응답"), vm::Value(0.0)) << args;
     }
@@ -171,8 +165,7 @@ TEST_F(WebRequestTest, TwoThreadsWaitingAtOnceEachGetTheirOwnReply) {
 }
 
 TEST_F(WebRequestTest, AfterALoadTheOldAnswerResumesNoThreadAndTheRestoredWaitResumesWithZero) {
-    requestMacro("주소=" + quoted("/hang") + ", 타입=\"GET\", 인자수=0");
-    vm().call("요청");
+    ask("주소=" + quoted("/hang") + ", 타입=\"GET\", 인자수=0");
     framesFor(0.2);
     ASSERT_EQ(server.requests().size(), 1u);
     const std::vector<int> waiting = commands::waitingThreads(library().context());
