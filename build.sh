@@ -39,8 +39,18 @@ fuzz_smoke() {
         corpus=$(mktemp -d)
         cp -r "$top/fuzz/corpus/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
         echo "== $name"
-        "$f" "$corpus" -max_total_time="${KOVA_FUZZ_SECONDS:-20}" -timeout=10 -max_len=4096 -rss_limit_mb=3072 -print_final_stats=0 2>&1 | tail -3
-        rm -rf "$corpus"
+        local out
+        out=$(mktemp)
+        if ! "$f" "$corpus" -max_total_time="${KOVA_FUZZ_SECONDS:-20}" -timeout=10 -max_len=4096 -rss_limit_mb=3072 \
+            -print_final_stats=0 >"$out" 2>&1; then
+            # The sanitizer's report and the input that made it, then the run fails.
+            sed -n '/^==[0-9]*==\|^ERROR\|^SUMMARY\|^ \+#[0-9]/p' "$out" | head -60
+            tail -3 "$out"
+            rm -rf "$corpus" "$out"
+            return 1
+        fi
+        tail -1 "$out"
+        rm -rf "$corpus" "$out"
     done
 }
 
