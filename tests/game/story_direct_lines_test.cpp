@@ -2,12 +2,9 @@
 // a tap while the line is typed shows the rest of it, the two ideographs in its middle are drawn in
 // the other font and the letters around them in the window's own, and the line enters the backlog
 // as one entry in its place among the talk lines.
-#include <span>
-
 #include "StoryModule.h"
 #include "StoryRun.h"
 #include "base/Utf8.h"
-#include "engine/gfx/Image.h"
 #include "engine/text/FontLibrary.h"
 #include "engine/text/GlyphAtlas.h"
 
@@ -78,14 +75,6 @@ protected:
     static inline Run* run_ = nullptr;
 };
 
-std::optional<engine::Image> image(const std::string& path) {
-    const std::string bytes = screentest::readFile(path);
-    std::string error;
-    auto decoded = engine::decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), error);
-    if (!decoded) ADD_FAILURE() << path << ": " << error;
-    return decoded;
-}
-
 // The letter labels of the text window, in the order they were made.
 std::vector<const json*> letterLabels(const json& dump) {
     std::vector<const json*> labels;
@@ -151,8 +140,8 @@ TEST_F(StoryDirectLines, TheIdeographsAreDrawnInTheOtherFontAndTheLettersAroundT
     engine::Font& bold = *fonts.font(boldFile);
     for (const DirectLine& l : kLines) {
         SCOPED_TRACE(l.name());
-        auto bare = image(shot("bare" + l.name()));
-        auto typed = image(shot("typed" + l.name()));
+        auto bare = readImage(shot("bare" + l.name()));
+        auto typed = readImage(shot("typed" + l.name()));
         ASSERT_TRUE(bare && typed);
         const json& dump = run()["typed" + l.name()];
         const json* window = node(dump, "KOVA_dialog_background");
