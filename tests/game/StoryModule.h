@@ -25,10 +25,10 @@ inline std::string readFile(const std::string& path) {
 
 struct ShapeRow {
     int number = 0;
-    std::string kind;     // "call" or "set"
-    std::string command;  // the command, or the variable a statement sets
-    std::string talkType;
-    int box = 0;
+    std::string kind;     // "call", "set", "text" or "markup"
+    std::string command;  // the command, the variable a statement sets, or the markup
+    std::string detail;   // a talk line's type, the value set, "줄바꿈", or the markup's arguments joined by '|'
+    int count = 0;        // a talk line's box, or the letters of a direct text
 };
 
 inline std::vector<ShapeRow> readShape(const std::string& path) {

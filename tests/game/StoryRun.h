@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <span>
 
 #include "GamePackage.h"
+#include "engine/gfx/Image.h"
 
 namespace storyrun {
 
@@ -164,6 +167,14 @@ inline const json* drawn(const json& dump, const std::string& id) {
 inline json variable(const json& dump, const std::string& name) {
     if (!dump.is_object() || !dump["variables"].contains(name)) return nullptr;
     return dump["variables"][name];
+}
+// A screenshot or picture file, decoded; a failure is the test's.
+inline std::optional<engine::Image> readImage(const std::string& path) {
+    const std::string bytes = screentest::readFile(path);
+    std::string error;
+    auto decoded = engine::decodeImage(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), error);
+    if (!decoded) ADD_FAILURE() << path << ": " << error;
+    return decoded;
 }
 inline bool hasTimer(const json& dump, const std::string& id) {
     for (const auto& t : dump["timers"])

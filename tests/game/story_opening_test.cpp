@@ -1,7 +1,8 @@
-// The story scene's head and its opening instructions 1-398, read by the real parser and the
-// real keyframe store, against the shape the staging tables fix.
+// The story scene's head, its whole body and its opening instructions 1-398, read by the real
+// parser and the real keyframe store, against the shape the staging tables fix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -17,6 +18,7 @@ using gametest::storyModule;
 using gametest::textArgument;
 
 constexpr int kOpening = 398;
+constexpr int kBody = 1771;
 
 const vm::MacroCode& macro(const char* name) {
     static const vm::MacroCode empty;
@@ -123,29 +125,56 @@ TEST(StoryHead, CircleTimerScalesTheCircleInOneStep) {
     EXPECT_EQ(code[0].pre.back().arguments.size(), std::size(args));
 }
 
-TEST(StoryBody, OpeningMatchesTheShapeTable) {
+std::vector<std::string> splitArguments(const std::string& joined) {
+    std::vector<std::string> parts;
+    if (joined.empty()) return parts;
+    size_t start = 0;
+    for (size_t bar; (bar = joined.find('|', start)) != std::string::npos; start = bar + 1)
+        parts.push_back(joined.substr(start, bar - start));
+    parts.push_back(joined.substr(start));
+    return parts;
+}
+
+TEST(StoryBody, EveryInstructionMatchesTheShapeTable) {
     const auto rows = gametest::readShape(gametest::sourcePath("tests/game/story-shape.tsv"));
-    ASSERT_GE(rows.size(), static_cast<size_t>(kOpening));
-    ASSERT_GE(body().size(), rows.size());
-    for (const auto& row : rows) {
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kBody));
+    ASSERT_EQ(body().size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        ASSERT_EQ(row.number, static_cast<int>(i + 1)) << "the table skips or repeats a row";
         SCOPED_TRACE("instruction " + std::to_string(row.number));
-        const auto& ins = body()[row.number - 1];
-        if (row.kind == "set") {
-            EXPECT_EQ(ins.kind, vm::kStatement);
-            EXPECT_EQ(ins.name, row.command);
+        const auto& ins = body()[i];
+        const int want = row.kind == "set"    ? vm::kStatement
+                         : row.kind == "text"   ? vm::kText
+                         : row.kind == "markup" ? vm::kMarkup
+                         : row.kind == "call"   ? vm::kCall
+                                                : -1;
+        ASSERT_NE(want, -1) << "no kind " << row.kind;
+        if (ins.kind != want) {
+            ADD_FAILURE() << "kind " << ins.kind << ", the table has " << row.kind;
             continue;
         }
-        ASSERT_EQ(ins.kind, vm::kCall);
-        EXPECT_EQ(commandOf(ins), row.command);
-        if (row.command != "토크") continue;
-        EXPECT_EQ(textArgument(ins, "타입"), row.talkType);
-        const auto* box = literal(ins, "타입숫자");
-        ASSERT_TRUE(box && box->isNumber());
-        EXPECT_EQ(box->number(), row.box);
-    }
-    for (size_t i = 0; i < static_cast<size_t>(kOpening); ++i) {
-        const int kind = body()[i].kind;
-        EXPECT_TRUE(kind == vm::kStatement || kind == vm::kCall) << "instruction " << i + 1 << " has kind " << kind;
+        if (row.kind == "set") {
+            EXPECT_EQ(ins.name, row.command);
+            EXPECT_EQ(ins.expr.op, vm::Expr::Op::Const);
+            EXPECT_EQ(ins.expr.constant.toText(), row.detail);
+        } else if (row.kind == "text") {
+            EXPECT_EQ(ins.texts.size(), static_cast<size_t>(row.count));
+            const auto breaks = std::count(ins.texts.begin(), ins.texts.end(), "\n");
+            const bool opensWithBreak = !ins.texts.empty() && ins.texts.front() == "\n";
+            EXPECT_EQ(opensWithBreak, row.detail == "줄바꿈");
+            EXPECT_EQ(breaks, opensWithBreak ? 1 : 0);
+        } else if (row.kind == "markup") {
+            EXPECT_EQ(ins.name, row.command);
+            EXPECT_EQ(ins.texts, splitArguments(row.detail));
+        } else {
+            EXPECT_EQ(commandOf(ins), row.command);
+            if (row.command != "토크") continue;
+            EXPECT_EQ(textArgument(ins, "타입"), row.detail);
+            const auto* box = literal(ins, "타입숫자");
+            ASSERT_TRUE(box && box->isNumber());
+            EXPECT_EQ(box->number(), row.count);
+        }
     }
 }
 

@@ -321,6 +321,29 @@ TEST_F(StorySaves, ASaveWhileADirectLineWaitsResumesWaitingForItsTap) {
     }
 }
 
+// From a transition to the "열기.hbx" after it there is no handle: the quick-save gesture saves.
+TEST_F(StorySaves, ASaveInTheWaitAfterATransitionGoesOnAndBringsTheHandleBack) {
+    Script s;
+    s.start().skip();
+    s.at(796).pinchSave(1).dump(1.5, "saved");
+    Run made = play("save796", s, 300);
+    ASSERT_EQ(made.end.status, 0) << made.end.out;
+    EXPECT_EQ(node(made["saved"], "open"), nullptr);
+    auto frames = savedStory("save796");
+    ASSERT_GE(frames.size(), 2u) << made.end.out;
+    EXPECT_EQ(frames[frames.size() - 2], (std::pair<std::string, int>{kStory, 796}));
+    EXPECT_EQ(frames.back().first, "대기");
+
+    // The load lands at about 22.5 s with less than 2 s of the wait left, then 3 s more before the handle.
+    Run loaded = load("load796", "save796", {23.5, 26, 30}, 31);
+    ASSERT_EQ(loaded.end.status, 0) << loaded.end.out;
+    EXPECT_EQ(storyAt(loaded["load235"]), 796) << loaded.end.out;
+    EXPECT_EQ(storyAt(loaded["load260"]), 799) << "the wait went on by itself";
+    for (const char* d : {"load235", "load260"}) EXPECT_EQ(node(loaded[d], "open"), nullptr) << d;
+    EXPECT_GE(storyAt(loaded["load300"]), 803) << loaded["load300"]["threads"].dump();
+    EXPECT_NE(node(loaded["load300"], "open"), nullptr) << "the handle is back after its 열기.hbx";
+}
+
 TEST_F(StorySaves, SavesDuringTheWhiteFadesWaitAndTheCreditsGoOnAfterTheLoad) {
     Script s;
     s.start().skip();

@@ -130,6 +130,114 @@ TEST_F(StoryRest, TheMiddleCallsEachCommandAsOftenAsItsStagingNeeds) {
     EXPECT_EQ(kinds, (std::map<int, int>{{vm::kCall, 699}, {vm::kStatement, 2}, {vm::kText, 6}, {vm::kMarkup, 10}}));
 }
 
+// A call's arguments as written: texts quoted with ', numbers bare, a variable read by its name.
+std::map<std::string, std::string> writtenArguments(const vm::Instruction& ins) {
+    std::map<std::string, std::string> args;
+    if (ins.kind != vm::kCall || ins.pre.empty()) return args;
+    for (const auto& a : ins.pre.back().arguments) {
+        const vm::Expr& e = a.value;
+        if (e.op == vm::Expr::Op::Var) args[a.name] = e.name;
+        else if (e.op != vm::Expr::Op::Const) args[a.name] = "<expr>";
+        else if (e.constant.isText()) args[a.name] = "'" + e.constant.text() + "'";
+        else args[a.name] = e.constant.toText();
+    }
+    return args;
+}
+
+TEST_F(StoryRest, TheStagingBeatsPassExactlyTheirArguments) {
+    using Args = std::map<std::string, std::string>;
+    struct Call {
+        int instruction;
+        std::string command;
+        Args args;
+    };
+    std::vector<Call> want;
+    // Event-picture swaps: where the old picture goes, and the picture that fades in over it.
+    const std::pair<int, const char*> swaps[] = {
+        {488, "ECG2_3"},  {500, "ECG2_1"},  {504, "ECG2_3"},  {515, "ECG2_2"},  {520, "ECG2_3"},  {526, "ECG2_2"},
+        {540, "ECG2_3"},  {558, "ECG2_1"},  {611, "ECG5_4"},  {622, "ECG5_1"},  {695, "ECG5_4"},  {705, "ECG5_1"},
+        {713, "ECG5_2"},  {717, "ECG5_3"},  {725, "ECG5_2"},  {729, "ECG5_3"},  {741, "ECG5_1"},  {749, "ECG5_3"},
+        {753, "ECG5_1"},  {761, "ECG5_3"},  {771, "ECG5_1"},  {775, "ECG5_4"},  {783, "ECG5_1"},  {787, "ECG5_4"},
+        {927, "ECG3_1"},  {948, "ECG7"},    {956, "ECG3_1"},  {962, "ECG3_3"},  {977, "ECG3_1"},  {994, "ECG3_3"},
+        {1028, "ECG3_2"}, {1072, "ECG3_1"}, {1092, "ECG3_1"}, {1109, "ECG8"},   {1132, "ECG8_2"}, {1138, "ECG8_4"},
+        {1144, "ECG8_2"}, {1160, "ECG8"},   {1171, "ECG8_2"}, {1184, "ECG8"},   {1190, "ECG8_3"}, {1197, "ECG8_2"},
+        {1220, "ECG8_4"}, {1232, "ECG8"},   {1243, "ECG8_4"}, {1250, "ECG8"},   {1291, "ECG8_4"}, {1321, "ECG8_3"},
+        {1329, "ECG8"},   {1338, "ECG8_3"}, {1366, "ECG8_2"}, {1372, "ECG8"},   {1379, "ECG3_2"}, {1388, "ECG3_1"},
+        {1393, "ECG3_1"}, {1400, "ECG3_2"}, {1403, "ECG3_1"}, {1421, "ECG3_3"}, {1460, "ECG3_3"}, {1468, "ECG3_1"},
+        {1474, "ECG4_3"}, {1480, "ECG4_1"}, {1489, "ECG4_3"}, {1505, "ECG4_1"}, {1539, "ECG4_2"}, {1551, "ECG4_3"},
+        {1593, "ECG4_1"}, {1635, "ECG4_2"}, {1645, "ECG4_5"}, {1652, "ECG4_4"}, {1661, "ECG4_5"},
+    };
+    for (const auto& [n, picture] : swaps) {
+        want.push_back({n, "삭제", {{"아이디", "'ECG'"}, {"효과", "'페이드'"}, {"효과시간", "0.3"}}});
+        want.push_back({n + 1, "이미지",
+                        {{"아이디", "'ECG'"}, {"파일명", "'bg/" + std::string(picture) + ".png'"}, {"위치", "'640,360'"},
+                         {"효과", "'페이드'"}, {"효과시간", "0.3"}}});
+    }
+    // Flashes that take the text box away: the tint, and whether the flash sounds.
+    struct Flash {
+        int first;
+        const char* tint;
+        bool sound;
+    };
+    const Flash flashes[] = {{490, "180,65,81", true},   {506, "180,65,81", true},   {929, "167,103,93", true},
+                             {964, "167,103,93", true},  {1033, "167,103,93", true}, {1045, "167,103,93", true},
+                             {1074, "167,103,93", true}, {1271, "167,103,93", true}, {1304, "167,103,93", false},
+                             {1331, "167,103,93", false}, {1409, "0,0,0", true}};
+    for (const Flash& f : flashes) {
+        int n = f.first;
+        want.push_back({n++, "삭제", {{"아이디", "'textbox'"}, {"효과", "'다운페이드'"}, {"효과시간", "0.3"}}});
+        want.push_back({n++, "이미지", {{"아이디", "'mask'"}, {"파일명", "'bg/mask.png'"}, {"색상", "'" + std::string(f.tint) + "'"}}});
+        if (f.sound) want.push_back({n++, "효과음", {{"아이디", "'se'"}, {"파일명", "'effect.ogg'"}, {"볼륨", "$se"}}});
+        want.push_back({n++, "대기", {{"시간", "'0.6'"}}});
+        want.push_back({n, "삭제", {{"아이디", "'mask'"}}});
+    }
+    // Steps whose values matter beyond the beats: text against number, what is left out.
+    const Call steps[] = {
+        {413, "이미지", {{"아이디", "'mask'"}, {"파일명", "'bg/effect/nemo1.png'"}, {"위치", "'640,300'"}, {"색상", "'255,0,0'"}}},
+        {414, "사용자애니메이션", {{"노드1", "'mask'"}, {"이름", "'nemoani'"}, {"반복", "0"}, {"시간", "0.1"}}},
+        {442, "애니메이션", {{"아이디", "'BG'"}, {"타입", "'이동'"}, {"위치", "'240,360'"}, {"시간", "'60'"}, {"가속", "''"}}},
+        {445, "이미지수정", {{"아이디", "'textbox'"}, {"파일명", "'textbox/textbox1.png'"}, {"효과", "'다운페이드'"}, {"위치", "'617,614'"}, {"효과시간", "0.3"}, {"스크린샷노출", "'예'"}}},
+        {466, "배경음", {{"파일명", "'Small happiness.mp3'"}, {"반복", "'예'"}, {"볼륨", "$bgm"}, {"시간", "1"}}},
+        {648, "대화", {{"이름", "''"}, {"대사창", "토크.타입"}}},
+        {662, "대화", {{"이름", "''"}, {"대사창", "토크.타입"}}},
+        {795, "전환", {{"아이디", "'BG1'"}, {"시간", "1.5"}, {"이미지", "'bg/mask.png'"}, {"인자이미지", "'trans/trans1.png'"}}},
+        {797, "이미지", {{"아이디", "'BG'"}, {"파일명", "'bg/mask.png'"}, {"색상", "'0,0,0'"}, {"효과", "'페이드'"}, {"효과시간", "2"}}},
+        {802, "애니메이션", {{"아이디", "'mask1'"}, {"타입", "'회전'"}, {"각도", "'1440'"}, {"시간", "'120'"}, {"가속", "''"}}},
+        {828, "전환", {{"아이디", "'mask'"}, {"시간", "2"}, {"이미지", "'bg/mask.png'"}, {"인자이미지", "'trans/trans4.png'"}}},
+        {867, "전환", {{"아이디", "'BG'"}, {"시간", "1.5"}, {"이미지", "'bg/img5.jpg'"}, {"인자이미지", "'trans/trans1.png'"}}},
+        {872, "이미지수정", {{"아이디", "'textbox'"}, {"파일명", "'textbox/textbox1.png'"}, {"효과", "'다운페이드'"}, {"위치", "'617,614'"}, {"효과시간", "0.3"}, {"스크린샷노출", "'예'"}}},
+        {913, "이미지", {{"아이디", "'ECG'"}, {"파일명", "'bg/ECG3_1.png'"}, {"위치", "'640,360'"}, {"효과", "'페이드'"}, {"색상", "'0,0,0'"}, {"효과시간", "1"}}},
+        {983, "사용자애니메이션", {{"노드1", "'mask1'"}, {"이름", "'nemosani'"}, {"반복", "0"}, {"시간", "0.3"}}},
+        {1124, "대기", {{"시간", "2"}}},
+        {1151, "대기", {{"시간", "'0.6'"}}},
+        {1169, "대기", {{"시간", "0.1"}}},
+        {1256, "이미지", {{"아이디", "'circle'"}, {"파일명", "'bg/effect/circle.png'"}, {"크기", "'0,0,0'"}}},
+        {1257, "타이머", {{"아이디", "'circletimer'"}, {"매크로", "'circletimer'"}, {"시간", "2"}}},
+        {1335, "이미지수정", {{"아이디", "'textbox'"}, {"파일명", "'textbox/textbox7.png'"}, {"효과", "'다운페이드'"}, {"위치", "'617,614'"}, {"효과시간", "0.3"}, {"스크린샷노출", "'예'"}}},
+        {1354, "전환", {{"아이디", "'BG'"}, {"이미지", "'bg/effect/black.png'"}, {"인자이미지", "'trans/trans1.png'"}, {"시간", "1.5"}}},
+        {1355, "대기", {{"시간", "5"}}},
+        {1430, "이미지", {{"아이디", "'ECG2'"}, {"파일명", "'bg/ECG5_1.png'"}, {"위치", "'640,360'"}, {"효과", "'페이드'"}, {"색상", "'0,0,0'"}}},
+        {1530, "전환", {{"아이디", "'BG'"}, {"이미지", "'bg/img4.jpg'"}, {"인자이미지", "'trans/trans2.png'"}, {"시간", "1.7"}}},
+        {1558, "배경음끄기", {{"시간", "5"}}},
+        {1559, "전환", {{"아이디", "'BG'"}, {"이미지", "'bg/mask.png'"}, {"인자이미지", "'trans/trans4.png'"}, {"시간", "4"}}},
+        {1592, "이미지", {{"아이디", "'BG'"}, {"파일명", "'bg/img4.jpg'"}, {"효과", "'페이드'"}, {"효과시간", "2"}}},
+        {1624, "이미지", {{"아이디", "'ECG'"}, {"파일명", "'bg/ECG4_3.png'"}, {"위치", "'640,360'"}}},
+        {1665, "이미지", {{"아이디", "'mask'"}, {"파일명", "'bg/mask.png'"}, {"효과", "'페이드'"}, {"효과시간", "5"}}},
+        {1668, "효과음", {{"아이디", "'se'"}, {"파일명", "'Rain-in-the-city.mp3'"}, {"볼륨", "$se"}}},
+        {1701, "효과음끄기", {{"아이디", "'se'"}, {"시간", "0.2"}}},
+        {1705, "배경음", {{"파일명", "'Rain (Music Box Edit).mp3'"}, {"반복", "'예'"}, {"볼륨", "$bgm"}, {"시간", "1"}}},
+        {1725, "이미지", {{"아이디", "'mask'"}, {"파일명", "'bg/effect/mc.png'"}, {"효과", "'페이드'"}}},
+        {1755, "삭제", {{"아이디", "'textbox'"}, {"효과시간", "0.3"}, {"효과", "'페이드'"}}},
+        {1768, "대기", {{"시간", "135"}}},
+    };
+    want.insert(want.end(), std::begin(steps), std::end(steps));
+    for (const Call& c : want) {
+        SCOPED_TRACE("instruction " + std::to_string(c.instruction));
+        EXPECT_EQ(command(at(c.instruction)), c.command);
+        EXPECT_EQ(writtenArguments(at(c.instruction)), c.args);
+    }
+}
+
 TEST_F(StoryRest, TheTwoDirectLinesSwitchTheFontForTwoIdeographs) {
     struct Line {
         int first;
