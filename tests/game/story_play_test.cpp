@@ -216,7 +216,7 @@ TEST_F(StoryPlay, TheEndingShowsTheOrbPlaysTheCreditsAtTheReadersVolumeAndReturn
     EXPECT_EQ(variable(credits, "$gameend"), 1);
     ASSERT_TRUE(run()["credits-music"]["music"].is_object());
     EXPECT_EQ(run()["credits-music"]["music"]["file"], "ed.mp3");
-    EXPECT_NEAR(number(run()["credits-music"]["music"]["level"]), 1.0, 0.01) << "the credits play at full volume";
+    EXPECT_NEAR(number(run()["credits-music"]["music"]["level"]), kBgm, 0.01) << "the credits follow the reader's volume";
     EXPECT_NE(node(run()["credits-end"], "ed"), nullptr);
     EXPECT_EQ(node(run()["video-gone"], "ed"), nullptr);
     EXPECT_NEAR(number(run()["at1769"]["time"]) - number(run()["at1768"]["time"]), 135, 0.05);
