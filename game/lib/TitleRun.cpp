@@ -1,6 +1,9 @@
 #include "lib/TitleRun.h"
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "commands/CommandContext.h"
@@ -40,6 +43,23 @@ void endParkedTitleThreads(vm::Machine& vm) {
     }
 }
 
+// The gallery's unlock goes to "UserDefault.data" as it is set, not with the next periodic flush, so
+// quitting during the credits keeps it.
+struct UnlockWrittenAtOnce {
+    std::function<void(const std::string&, const vm::Value&)> save;
+    vm::Machine* vm;
+    void operator()(const std::string& name, const vm::Value& value) const {
+        save(name, value);
+        if (name == kUnlockVariable && vm->hooks.VarFlush) vm->hooks.VarFlush();
+    }
+};
+
+void writeUnlockAtOnce(vm::Machine& vm) {
+    auto& save = vm.hooks.VarSave;
+    if (!save || save.target_type() == typeid(UnlockWrittenAtOnce)) return;
+    save = UnlockWrittenAtOnce{std::move(save), &vm};
+}
+
 }  // namespace
 
 void startTitleRun(commands::CommandContext& ctx) {
@@ -47,6 +67,7 @@ void startTitleRun(commands::CommandContext& ctx) {
     commands::stopFastSkip(ctx.api);
     vm.assign("$skipping", vm::Value(0.0));
     endParkedTitleThreads(vm);
+    writeUnlockAtOnce(vm);
     if (ctx.dialog && vm.vars().get("$오토여부") == vm::Value(1.0)) {
         const double automode = vm.vars().get("$automode").toNumber().value_or(0);
         commands::startAutoread(ctx, automode * 2 / 100);

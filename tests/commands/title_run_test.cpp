@@ -80,3 +80,15 @@ TEST_F(TitleRun, AutoReadStartsWhenThePlayerLeftItOn) {
 }
 
 }  // namespace
+
+// The ending's unlock is written out as it is set; other persistent changes wait for the flush.
+TEST_F(TitleRun, TheGalleryUnlockIsWrittenOutAtOnce) {
+    std::vector<std::string> events;
+    vm().hooks.VarSave = [&](const std::string& name, const vm::Value&) { events.push_back("save " + name); };
+    vm().hooks.VarFlush = [&] { events.push_back("flush"); };
+    run("title.hbx");
+    run("title.hbx");  // a second run wraps the store once
+    events.clear();
+    runBody("  set $bgm = 0.5\n  set $gameend = 1\n  set $gameend = 1\n");
+    EXPECT_EQ(events, (std::vector<std::string>{"save $bgm", "save $gameend", "flush"}));
+}
