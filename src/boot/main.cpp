@@ -3,6 +3,7 @@
 #include <string>
 #include <variant>
 
+#include "boot/LargeBlocks.h"
 #include "boot/Player.h"
 #include "boot/PlayerCommands.h"
 #include "boot/PlayerOptions.h"
@@ -11,6 +12,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    if (auto err = boot::returnLargeBlocksWhenFreed()) std::fprintf(stderr, "kova: %s\n", err->c_str());
     auto parsed = boot::parsePlayerOptions(argc, argv);
     if (auto* err = std::get_if<std::string>(&parsed)) {
         if (!err->empty()) std::fprintf(stderr, "kova: %s\n", err->c_str());

@@ -177,10 +177,13 @@ void Node::updateDisplayedColor() {
         if (parent_->cascadeOpacity_) po = parent_->displayedOpacity_;
     }
     auto mul = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); };
-    displayedColor_ = {mul(color_.r, pc.r), mul(color_.g, pc.g), mul(color_.b, pc.b)};
-    displayedOpacity_ = mul(opacity_, po);
+    const Color3B colour{mul(color_.r, pc.r), mul(color_.g, pc.g), mul(color_.b, pc.b)};
+    const uint8_t opacity = mul(opacity_, po);
+    const bool changed = colour != displayedColor_ || opacity != displayedOpacity_;
+    displayedColor_ = colour;
+    displayedOpacity_ = opacity;
     onDisplayedColorChanged();
-    markDirty();
+    if (changed) markDirty();
     for (auto& c : children_) c->updateDisplayedColor();
 }
 

@@ -85,6 +85,7 @@ void Sprite::setTextureFilter(TextureFilter filter) {
 
 void Sprite::setTexture(std::shared_ptr<Texture> texture) {
     loading_ = false;
+    if (texture != texture_) markDirty();
     texture_ = std::move(texture);
     Rect full;
     if (texture_) full.size = {static_cast<float>(texture_->width()), static_cast<float>(texture_->height())};
@@ -92,8 +93,9 @@ void Sprite::setTexture(std::shared_ptr<Texture> texture) {
 }
 
 void Sprite::setTextureRect(Rect pixels) {
-    rect_ = pixels;
     setContentSize(pixels.size);
+    if (pixels == rect_) return;
+    rect_ = pixels;
     markDirty();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A GL texture. RGBA textures hold premultiplied colour; A8 textures hold coverage (glyph atlases).
 // Made and changed on the main thread with the GL context current.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -35,6 +36,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     TextureFormat format() const { return format_; }
+    // Bytes of its pixels.
+    std::size_t bytes() const {
+        return static_cast<std::size_t>(width_) * height_ * (format_ == TextureFormat::A8 ? 1 : 4);
+    }
     // Every pixel fully opaque (known for textures made from pictures); lets the renderer skip blending.
     bool isOpaque() const { return opaque_; }
 

@@ -2,13 +2,19 @@
 
 #include "base/Log.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/gfx/Image.h"
 #include "engine/gfx/Texture.h"
 
 namespace engine {
+namespace {
+
+bool unused(const std::shared_ptr<Texture>& t) { return t.use_count() == 1; }
+
+}  // namespace
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     if (auto t = find(path)) return t;
@@ -21,20 +27,53 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& path) {
     return add(path, Texture::fromImage(std::move(*img)));
 }
 
-std::shared_ptr<Texture> TextureCache::find(const std::string& path) const {
+std::shared_ptr<Texture> TextureCache::find(const std::string& path) {
     auto it = textures_.find(path);
-    return it == textures_.end() ? nullptr : it->second;
+    if (it == textures_.end()) return nullptr;
+    it->second.lastUse = ++uses_;
+    return it->second.texture;
 }
 
 std::shared_ptr<Texture> TextureCache::add(const std::string& path, std::shared_ptr<Texture> texture) {
-    auto [it, inserted] = textures_.emplace(path, std::move(texture));
-    return it->second;
+    auto [it, inserted] = textures_.emplace(path, Entry{std::move(texture), 0});
+    if (inserted) trim(path);
+    it->second.lastUse = ++uses_;
+    return it->second.texture;
 }
 
 void TextureCache::remove(const std::string& path) { textures_.erase(path); }
 
 void TextureCache::removeUnused() {
-    std::erase_if(textures_, [](const auto& entry) { return entry.second.use_count() == 1; });
+    std::erase_if(textures_, [](const auto& entry) { return unused(entry.second.texture); });
+}
+
+std::size_t TextureCache::unusedBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [path, e] : textures_)
+        if (unused(e.texture)) bytes += e.texture->bytes();
+    return bytes;
+}
+
+void TextureCache::trim(const std::string& keep) {
+    // A texture in use now counts as used now, so of those unused the one released last goes last.
+    const std::uint64_t now = ++uses_;
+    std::vector<std::map<std::string, Entry>::iterator> idle;
+    std::size_t bytes = 0;
+    for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+        if (!unused(it->second.texture)) {
+            it->second.lastUse = now;
+            continue;
+        }
+        bytes += it->second.texture->bytes();
+        if (it->first != keep) idle.push_back(it);
+    }
+    if (bytes <= keptUnusedBytes_) return;
+    std::sort(idle.begin(), idle.end(), [](auto a, auto b) { return a->second.lastUse < b->second.lastUse; });
+    for (auto it : idle) {
+        if (bytes <= keptUnusedBytes_) break;
+        bytes -= it->second.texture->bytes();
+        textures_.erase(it);
+    }
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <typeinfo>
 
 #include "engine/gfx/Action.h"
@@ -48,6 +49,44 @@ TEST_F(GfxTest, StillFramesAreNotDrawnButTheSchedulerTicks) {
     for (int i = 0; i < 5; ++i) d.frame();
     EXPECT_EQ(d.framesDrawn(), afterMove);
     d.setTick(nullptr);
+}
+
+TEST_F(GfxTest, ChangesThatLeaveTheScreenAsItWasDrawNothing) {
+    auto& d = *director_;
+    d.setFixedStep(true);
+    auto red = Texture::create(4, 4, TextureFormat::RGBA8, nullptr);
+    auto blue = Texture::create(4, 4, TextureFormat::RGBA8, nullptr);
+    auto sprite = Sprite::createWithTexture(red);
+    sprite->setOpacity(200);
+    scene_->addChild(sprite);
+    d.frame();
+    const uint64_t drawn = d.framesDrawn();
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"the same opacity", [&] { sprite->setOpacity(200); }, false},
+        {"the same colour", [&] { sprite->setColor({255, 255, 255}); }, false},
+        {"the same texture", [&] { sprite->setTexture(red); }, false},
+        {"the same rectangle", [&] { sprite->setTextureRect({{0, 0}, {4, 4}}); }, false},
+        {"a fade to where it stands", [&] { sprite->runAction(std::make_unique<FadeTo>(0.2f, 200)); }, false},
+        {"another texture", [&] { sprite->setTexture(blue); }, true},
+        {"another rectangle", [&] { sprite->setTextureRect({{0, 0}, {2, 4}}); }, true},
+        {"another opacity", [&] { sprite->setOpacity(120); }, true},
+        {"another colour", [&] { sprite->setColor({255, 0, 0}); }, true},
+    };
+    uint64_t before = drawn;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        for (int i = 0; i < 20; ++i) d.frame();
+        EXPECT_EQ(d.framesDrawn() > before, c.draws);
+        before = d.framesDrawn();
+    }
+    sprite->removeFromParent();
 }
 
 TEST_F(GfxTest, FixedStepRunsAsFastAsItCanRealTimeKeepsThePace) {

@@ -1,0 +1,17 @@
+#include "boot/LargeBlocks.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace boot {
+
+std::optional<std::string> returnLargeBlocksWhenFreed() {
+#if defined(__GLIBC__)
+    // A threshold set here also stops the library from raising it on its own.
+    if (mallopt(M_MMAP_THRESHOLD, 1 << 20) != 1) return "the C library refused the mapping threshold";
+#endif
+    return std::nullopt;
+}
+
+}  // namespace boot
