@@ -33,22 +33,7 @@ struct ShownLine {
 
 class Playthrough : public ::testing::Test {
 protected:
-    // One package for every test of the program: packing with the placeholder media is slow.
-    static void SetUpTestSuite() {
-        if (folder_) return;
-        folder_ = new testing_support::TempFolder();
-        std::vector<std::string> made{KOVA_PLACEHOLDERS, (gameFolder() / "media.list").string(), folder_->path("media")};
-        PlayRun m = spawnAndWait(made, folder_->path("media.txt"));
-        ASSERT_EQ(m.status, 0) << m.out;
-        PlayRun p = spawnAndWait({KOVA_PACK, "--libdef", KOVA_LIBDEF_MODULE, "--media", folder_->path("media"),
-                                  gameFolder().string(), folder_->path("package")},
-                                 folder_->path("pack.txt"));
-        ASSERT_EQ(p.status, 0) << p.out;
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
+    static std::string package() { return KOVA_E2E_PACKAGE; }
 
     std::string at(const std::string& name) const { return dir_.path(name); }
 
@@ -57,7 +42,7 @@ protected:
         std::string text;
         for (const auto& l : script) text += l.dump() + "\n";
         std::ofstream(at(name + ".jsonl")) << text;
-        return spawnAndWait({KOVA_PLAYER, "--game", folder_->path("package"), "--writable", at("writable"), "--headless",
+        return spawnAndWait({KOVA_PLAYER, "--game", package(), "--writable", at("writable"), "--headless",
                              "--fixed-step", "--no-draw", "--seed", "7", "--clock", "1700000000", "--time",
                              std::to_string(seconds), "--input", at(name + ".jsonl"), "--dump", at(name + ".json"),
                              "--line-log", at("lines.jsonl")},
@@ -153,7 +138,6 @@ protected:
     }
 
     testing_support::TempFolder dir_;
-    static inline testing_support::TempFolder* folder_ = nullptr;
 };
 
 // The title and a tap on start; the dump is written once the story's first line waits for a tap.
