@@ -76,6 +76,15 @@ protected:
                 if (f["macro"] == kStory) return f["instruction"].get<int>();
         return 0;
     }
+    // True when the story's thread stands in a wait inside the talk macro.
+    static bool inTalkWait(const json& dump) {
+        if (!dump.is_object()) return false;
+        for (const auto& t : dump["threads"])
+            if (t["at"]["macro"] == "대기" && t["frames"].dump().find("\"토크\"") != std::string::npos &&
+                t["frames"].dump().find(kStory) != std::string::npos)
+                return true;
+        return false;
+    }
     static const json* node(const json& dump, const std::string& id) {
         if (!dump.is_object()) return nullptr;
         for (const auto& n : dump["nodes"])

@@ -33,10 +33,7 @@ TEST_F(Faults, StoryGoesOnAfterALoadMadeDuringATalkWait) {
 
     json waiting = dumped("waiting.json");
     ASSERT_EQ(waiting["threads"].size(), dumped("first.json")["threads"].size());
-    bool inWait = false;
-    for (const auto& t : waiting["threads"])
-        if (t["at"]["macro"] == "대기" && t["frames"].dump().find("토크") != std::string::npos) inWait = true;
-    ASSERT_TRUE(inWait) << waiting["threads"].dump() << "\nthe pinch must fall inside the talk macro's wait";
+    ASSERT_TRUE(inTalkWait(waiting)) << waiting["threads"].dump() << "\nthe pinch must fall inside the talk macro's wait";
     EXPECT_FALSE(slot("100000").empty()) << "the pinch quick-saved";
 
     const int savedAt = storyAt(dumped("saved.json")), readTo = storyAt(dumped("read.json"));

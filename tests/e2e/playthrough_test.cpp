@@ -45,7 +45,8 @@ std::vector<json> firstRun(const std::function<std::string(const std::string&)>&
         {{"after", 0.1}, {"tap", kSlotPicture}},
         {{"after", 3.0}, {"dump", at("saved3.json")}},
         // The quick save by pinch, then a pinch with the drawer open, which must not save.
-        {{"reach", {kStory, 695}}, {"dump", at("quicksaving.json")}},
+        // The first line near 700 whose box is built again: the pinch falls inside the talk's wait.
+        {{"reach", {kStory, 697}}, {"dump", at("quicksaving.json")}},
         {{"after", 0.0}, {"pinch", kPinchIn}},
         {{"after", 1.0}, {"dump", at("quicksaved.json")}},
         {{"after", 0.1}, {"tap", kHandle}},
@@ -134,13 +135,22 @@ bool WholeGame::firstProcess(PlayRun& one) {
     // 3. Slot 3 and the quick save; the pinch with the drawer open changes nothing.
     EXPECT_FALSE(slot("3").empty());
     EXPECT_FALSE(slot("100000").empty());
+    EXPECT_TRUE(inTalkWait(dumped("quicksaving.json"))) << dumped("quicksaving.json")["threads"].dump();
     for (const auto& [file, bytes] : slot("100000"))
         EXPECT_EQ(bytes.find("sidebar1"), std::string::npos) << file << ": the quick save was made with the drawer open";
 
     // 4. The quick load goes back to the line of the quick save and on.
     json beforeLoad = dumped("before-quickload.json"), quickLoaded = dumped("quickloaded.json");
     EXPECT_LT(storyAt(quickLoaded), storyAt(beforeLoad));
-    EXPECT_GE(storyAt(quickLoaded), 695);
+    EXPECT_GE(storyAt(quickLoaded), storyAt(dumped("quicksaving.json")));
+    const std::vector<ShownLine> shown = shownLines();
+    const ShownLine* again = nullptr;
+    for (const auto& l : shown)
+        if (!again && l.time > beforeLoad["time"].get<double>() && l.instruction < storyAt(beforeLoad)) again = &l;
+    EXPECT_TRUE(again) << "no line shown after the quick load";
+    if (again) {
+        EXPECT_EQ(again->instruction, storyAt(dumped("quicksaving.json"))) << "the first line after the quick load is the saved one";
+    }
     EXPECT_GT(storyAt(dumped("skipping.json")), storyAt(quickLoaded)) << "the story goes on after the quick load";
 
     // 5. Skip mode to 1000; Esc and yes end the process there.
