@@ -67,6 +67,9 @@ TEST_F(Faults, SkipModeIsNotCarriedIntoANewGameAfterARestart) {
     ASSERT_EQ(skipping["variables"]["$skipping"], 1);
     ASSERT_GT(storyAt(skipping), storyAt(dumped("first.json")) + 5) << "skip mode runs through the lines";
     ASSERT_LT(first.dump["time"].get<double>(), 119) << "the exit prompt's yes ended the process";
+    json stored = json::parse(readFile(at("writable/UserDefault.data")), nullptr, false);
+    ASSERT_TRUE(stored.is_object());
+    ASSERT_EQ(stored["$skipping"], 1) << "the persistent variables keep skip mode on for the next process";
 
     std::vector<json> two = toTheFirstLine(at("second.json"));
     two.push_back({{"after", 3.0}, {"dump", at("later.json")}});
