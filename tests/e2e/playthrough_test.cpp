@@ -29,6 +29,7 @@ std::vector<json> firstRun(const std::function<std::string(const std::string&)>&
     for (int i = 0; i < 19; ++i) s.push_back({{"after", 1.0}, {"tap", kTextBox}});
     std::vector<json> rest = {
         {{"after", 1.0}, {"dump", at("read20.json")}},
+        {{"after", 0.0}, {"screenshot", at("story.png")}},
         // The drawer: speed 1, the auto-read slider dragged to its left end, the switch on.
         {{"after", 0.1}, {"tap", kHandle}},
         {{"after", 1.5}, {"tap", kSpeed1}},
@@ -125,6 +126,13 @@ bool WholeGame::firstProcess(PlayRun& one) {
     // 2. Twenty lines by taps; then speed 1, the slider at 0 and auto-read on.
     EXPECT_EQ(storyAt(dumped("first.json")), 10);
     EXPECT_GE(storyAt(dumped("read20.json")), 26) << "twenty lines read by taps end at instruction 26";
+    // The story's screen: the text box across the bottom, the handle at the right edge over it.
+    engine::Image story = image(at("story.png"));
+    const auto scene = pixel(story, 640, 150), box = pixel(story, 100, 690), handle = pixel(story, 1262, 580);
+    EXPECT_NE(box, scene) << "no text box";
+    EXPECT_EQ(pixel(story, 1100, 700), box) << "the text box spans the bottom";
+    EXPECT_NE(handle, box) << "no handle over the box";
+    EXPECT_NE(handle, scene) << "no handle";
     json drawer = dumped("drawer.json");
     EXPECT_EQ(drawer["variables"]["$textspeed"], 1);
     EXPECT_EQ(drawer["variables"]["$automode"], 0) << "the slider dragged to its left end";
@@ -217,6 +225,7 @@ TEST_F(WholeGame, FromTheFirstLogoToTheUnlockedGallery) {
     engine::Image shot2 = image(at("title2.png"));
     EXPECT_NE(pixel(shot2, 644, 600), pixel(image(at("title1.png")), 644, 600)) << "the gallery button shows its live picture";
     EXPECT_EQ(pixel(shot2, 270, 600), pixel(image(at("title1.png")), 270, 600)) << "the start button as before";
+    EXPECT_EQ(pixel(shot2, 1215, 580), pixel(image(at("title1.png")), 1215, 580)) << "the handle as before";
     EXPECT_TRUE(node(dumped("cgpanel.json"), "galpan1"));
     for (int i = 1; i <= 3; ++i) {
         json big = dumped("cg" + std::to_string(i) + ".json");
