@@ -3,126 +3,19 @@
 // quick save by pinch and a quick load, skip mode and the exit prompt; then a second process on
 // the same writable folder loads slot 3 from the title, skips to the ending, sits through the
 // credits and opens the unlocked gallery.
-#include <array>
 #include <functional>
-#include <set>
-#include <sstream>
 
-#include "GamePackage.h"
+#include "Playthrough.h"
 #include "StoryModule.h"
-#include "engine/gfx/Image.h"
 
+namespace e2e {
 namespace {
 
-using namespace screentest;
-
-constexpr const char* kStory = "시나리오.hbx";
-
-// Design points (the window is 1280 x 720, so they are window pixels too).
-const json kStart = {270, 617}, kLoadButton = {457, 617}, kGalleryButton = {644, 617};
-const json kHandle = {1237, 611}, kDrawerSave = {1198, 86}, kDrawerQuickLoad = {1198, 563};
-const json kDrawerSkip = {1198, 413}, kDrawerClose = {1198, 645}, kSpeed1 = {787, 590};
-const json kAutoSwitch = {980, 400}, kSlotNext = {1220, 300}, kSlotPicture = {640, 245};
-const json kExitYes = {780, 470}, kTextBox = {640, 500};
-const json kPinchIn = {{500, 360}, {780, 360}, 0.5};
-
-struct ShownLine {
-    int instruction = 0;  // of the story, 0 when the line came from elsewhere
-    std::string text;
-    double time = 0;
-};
-
-class Playthrough : public ::testing::Test {
+// The whole play, its two processes' checks in one place.
+class WholeGame : public Playthrough {
 protected:
-    // One package for every test of the suite: packing with the placeholder media is slow.
-    static void SetUpTestSuite() {
-        folder_ = new testing_support::TempFolder();
-        std::vector<std::string> made{KOVA_PLACEHOLDERS, (gameFolder() / "media.list").string(), folder_->path("media")};
-        PlayRun m = spawnAndWait(made, folder_->path("media.txt"));
-        ASSERT_EQ(m.status, 0) << m.out;
-        PlayRun p = spawnAndWait({KOVA_PACK, "--libdef", KOVA_LIBDEF_MODULE, "--media", folder_->path("media"),
-                                  gameFolder().string(), folder_->path("package")},
-                                 folder_->path("pack.txt"));
-        ASSERT_EQ(p.status, 0) << p.out;
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
-
-    std::string at(const std::string& name) const { return dir_.path(name); }
-
-    // A run of the player over the test's writable folder, the script's lines in order.
-    PlayRun play(const std::string& name, const std::vector<json>& script, double seconds) const {
-        std::string text;
-        for (const auto& l : script) text += l.dump() + "\n";
-        std::ofstream(at(name + ".jsonl")) << text;
-        return spawnAndWait({KOVA_PLAYER, "--game", folder_->path("package"), "--writable", at("writable"), "--headless",
-                             "--fixed-step", "--no-draw", "--seed", "7", "--clock", "1700000000", "--time",
-                             std::to_string(seconds), "--input", at(name + ".jsonl"), "--dump", at(name + ".json"),
-                             "--line-log", at("lines.jsonl")},
-                            at(name + ".txt"), at(name + ".json"));
-    }
-    json dumped(const std::string& name) const { return json::parse(readFile(at(name)), nullptr, false); }
-
-    std::vector<ShownLine> shownLines() const {
-        std::vector<ShownLine> out;
-        std::istringstream in(readFile(at("lines.jsonl")));
-        for (std::string l; std::getline(in, l);) {
-            json j = json::parse(l, nullptr, false);
-            ShownLine s{0, j.value("text", ""), j.value("time", 0.0)};
-            for (const auto& f : j["at"])
-                if (f["macro"] == kStory) s.instruction = f["instruction"].get<int>();
-            out.push_back(s);
-        }
-        return out;
-    }
-
-    // The instruction the story's frame stands at, 0 without one.
-    static int storyAt(const json& dump) {
-        for (const auto& t : dump["threads"])
-            for (const auto& f : t["frames"])
-                if (f["macro"] == kStory) return f["instruction"].get<int>();
-        return 0;
-    }
-    static const json* node(const json& dump, const std::string& id) {
-        for (const auto& n : dump["nodes"])
-            if (n["id"] == id) return &n;
-        return nullptr;
-    }
-    static std::string picture(const json& dump, const std::string& id) {
-        const json* n = node(dump, id);
-        return n && (*n)["picture"].is_string() ? (*n)["picture"].get<std::string>() : std::string();
-    }
-
-    // Every file of a slot folder with its bytes: what a second save would change.
-    std::map<std::string, std::string> slot(const std::string& number) const {
-        std::map<std::string, std::string> files;
-        fs::path p = fs::path(at("writable")) / "save" / number;
-        if (!fs::exists(p)) return files;
-        for (const auto& e : fs::directory_iterator(p)) files[e.path().filename().string()] = readFile(e.path());
-        return files;
-    }
-
-    static engine::Image image(const std::string& path) {
-        std::string error;
-        auto img = engine::loadImageFile(path, error);
-        EXPECT_TRUE(img) << path << ": " << error;
-        return img ? *img : engine::Image{};
-    }
-    static std::array<int, 3> pixel(const engine::Image& img, int x, int y) {
-        if (x >= img.width || y >= img.height) return {-1, -1, -1};
-        const uint8_t* p = img.at(x, y);
-        return {p[0], p[1], p[2]};
-    }
-
     bool firstProcess(PlayRun& one);
-
-    testing_support::TempFolder dir_;
-    static testing_support::TempFolder* folder_;
 };
-
-testing_support::TempFolder* Playthrough::folder_ = nullptr;
 
 // The first process: from the title to the exit prompt at instruction 1000.
 std::vector<json> firstRun(const std::function<std::string(const std::string&)>& at) {
@@ -130,11 +23,13 @@ std::vector<json> firstRun(const std::function<std::string(const std::string&)>&
         {{"t", 16}, {"screenshot", at("title1.png")}},
         {{"t", 16.05}, {"dump", at("title1.json")}},
         {{"t", 16.5}, {"tap", kStart}},
+        {{"reach", {kStory, 1}}, {"dump", at("story1.json")}},
         {{"reach", {kStory, 10}}, {"dump", at("first.json")}},
     };
     for (int i = 0; i < 19; ++i) s.push_back({{"after", 1.0}, {"tap", kTextBox}});
     std::vector<json> rest = {
         {{"after", 1.0}, {"dump", at("read20.json")}},
+        {{"after", 0.0}, {"screenshot", at("story.png")}},
         // The drawer: speed 1, the auto-read slider dragged to its left end, the switch on.
         {{"after", 0.1}, {"tap", kHandle}},
         {{"after", 1.5}, {"tap", kSpeed1}},
@@ -151,7 +46,9 @@ std::vector<json> firstRun(const std::function<std::string(const std::string&)>&
         {{"after", 0.1}, {"tap", kSlotPicture}},
         {{"after", 3.0}, {"dump", at("saved3.json")}},
         // The quick save by pinch, then a pinch with the drawer open, which must not save.
-        {{"reach", {kStory, 695}}, {"pinch", kPinchIn}},
+        // The first line near 700 whose box is built again: the pinch falls inside the talk's wait.
+        {{"reach", {kStory, 697}}, {"dump", at("quicksaving.json")}},
+        {{"after", 0.0}, {"pinch", kPinchIn}},
         {{"after", 1.0}, {"dump", at("quicksaved.json")}},
         {{"after", 0.1}, {"tap", kHandle}},
         {{"after", 1.5}, {"pinch", kPinchIn}},
@@ -184,9 +81,11 @@ std::vector<json> secondRun(const std::function<std::string(const std::string&)>
         {{"after", 0.1}, {"tap", kHandle}},
         {{"after", 1.5}, {"tap", kDrawerSkip}},
         {{"reach", {kStory, 1766}}, {"dump", at("credits.json")}},
+        // The credits' 135 s and the title's logos again.
+        {{"reach", {kStory, 1771}}, {"dump", at("ended.json")}},
     };
     std::vector<json> rest = {
-        {{"reach", {"메인.hbx", 71}}, {"screenshot", at("title2.png")}},
+        {{"after", 16.0}, {"screenshot", at("title2.png")}},
         {{"after", 0.05}, {"dump", at("title2.json")}},
         {{"after", 0.1}, {"tap", kGalleryButton}},
         {{"after", 1.0}, {"tap", {350, 520}}},
@@ -207,12 +106,12 @@ std::vector<json> secondRun(const std::function<std::string(const std::string&)>
 }
 
 // The first process and its checks; true when it ran with the engine's command library.
-bool Playthrough::firstProcess(PlayRun& one) {
+bool WholeGame::firstProcess(PlayRun& one) {
     auto path = [this](const std::string& n) { return at(n); };
     one = play("run1", firstRun(path), 1200);
     EXPECT_EQ(one.status, 0) << one.out;
     if (one.status != 0) return false;
-    if (one.out.find("the trial commands stand in") != std::string::npos) return false;
+    if (!playsTheGame(one)) return false;
 
     // 1. The title at 16 s: the gallery button locked, the handle out.
     json title1 = dumped("title1.json");
@@ -227,6 +126,13 @@ bool Playthrough::firstProcess(PlayRun& one) {
     // 2. Twenty lines by taps; then speed 1, the slider at 0 and auto-read on.
     EXPECT_EQ(storyAt(dumped("first.json")), 10);
     EXPECT_GE(storyAt(dumped("read20.json")), 26) << "twenty lines read by taps end at instruction 26";
+    // The story's screen: the text box across the bottom, the handle at the right edge over it.
+    engine::Image story = image(at("story.png"));
+    const auto scene = pixel(story, 640, 150), box = pixel(story, 100, 690), handle = pixel(story, 1262, 580);
+    EXPECT_NE(box, scene) << "no text box";
+    EXPECT_EQ(pixel(story, 1100, 700), box) << "the text box spans the bottom";
+    EXPECT_NE(handle, box) << "no handle over the box";
+    EXPECT_NE(handle, scene) << "no handle";
     json drawer = dumped("drawer.json");
     EXPECT_EQ(drawer["variables"]["$textspeed"], 1);
     EXPECT_EQ(drawer["variables"]["$automode"], 0) << "the slider dragged to its left end";
@@ -237,13 +143,22 @@ bool Playthrough::firstProcess(PlayRun& one) {
     // 3. Slot 3 and the quick save; the pinch with the drawer open changes nothing.
     EXPECT_FALSE(slot("3").empty());
     EXPECT_FALSE(slot("100000").empty());
+    EXPECT_TRUE(inTalkWait(dumped("quicksaving.json"))) << dumped("quicksaving.json")["threads"].dump();
     for (const auto& [file, bytes] : slot("100000"))
         EXPECT_EQ(bytes.find("sidebar1"), std::string::npos) << file << ": the quick save was made with the drawer open";
 
     // 4. The quick load goes back to the line of the quick save and on.
     json beforeLoad = dumped("before-quickload.json"), quickLoaded = dumped("quickloaded.json");
     EXPECT_LT(storyAt(quickLoaded), storyAt(beforeLoad));
-    EXPECT_GE(storyAt(quickLoaded), 695);
+    EXPECT_GE(storyAt(quickLoaded), storyAt(dumped("quicksaving.json")));
+    const std::vector<ShownLine> shown = shownLines();
+    const ShownLine* again = nullptr;
+    for (const auto& l : shown)
+        if (!again && l.time > beforeLoad["time"].get<double>() && l.instruction < storyAt(beforeLoad)) again = &l;
+    EXPECT_TRUE(again) << "no line shown after the quick load";
+    if (again) {
+        EXPECT_EQ(again->instruction, storyAt(dumped("quicksaving.json"))) << "the first line after the quick load is the saved one";
+    }
     EXPECT_GT(storyAt(dumped("skipping.json")), storyAt(quickLoaded)) << "the story goes on after the quick load";
 
     // 5. Skip mode to 1000; Esc and yes end the process there.
@@ -253,22 +168,39 @@ bool Playthrough::firstProcess(PlayRun& one) {
     EXPECT_LT(one.dump["time"].get<double>(), 1199) << "the game ended the process";
     EXPECT_GE(storyAt(one.dump), 1000);
 
-    EXPECT_EQ(one.out.find("매크로가 존재하지 않습니다"), std::string::npos) << one.out;
     return true;
 }
 
-TEST_F(Playthrough, FirstProcessFromTheTitleToTheExitPrompt) {
+TEST_F(WholeGame, FirstProcessFromTheTitleToTheExitPrompt) {
     PlayRun one;
     if (!firstProcess(one) && one.status == 0) GTEST_SKIP() << "no command library in this build";
 }
 
-// Open: in the second process the load screen's picture of slot 3 (its screenshot in the writable
-// folder) comes out with no size, so the tap on it loads nothing.
-TEST_F(Playthrough, DISABLED_FromTheFirstLogoToTheUnlockedGallery) {
+// Instructions [from, to] of the story that a stretch of play ran through in order: the story has
+// no jumps, so a stretch seen at `from` and later at `to` ran every instruction between.
+struct Stretch {
+    int from = 0, to = 0;
+};
+
+// The story instructions seen (line log and dumps, at their game times) cut into stretches wherever
+// the story went back, which only a load does.
+std::vector<Stretch> stretches(std::vector<std::pair<double, int>> seen) {
+    std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Stretch> out;
+    for (auto [time, n] : seen) {
+        if (n <= 0) continue;
+        if (out.empty() || n < out.back().to) out.push_back({n, n});
+        else out.back().to = n;
+    }
+    return out;
+}
+
+TEST_F(WholeGame, FromTheFirstLogoToTheUnlockedGallery) {
     auto path = [this](const std::string& n) { return at(n); };
     PlayRun one;
     if (!firstProcess(one)) GTEST_SKIP() << "the first process did not run with the command library";
     const int savedAt3 = storyAt(dumped("saved3.json"));
+    const size_t linesOfTheFirst = shownLines().size();
 
     // 6. A second process on the same folder loads slot 3 from the title.
     PlayRun two = play("run2", secondRun(path), 1400);
@@ -276,17 +208,24 @@ TEST_F(Playthrough, DISABLED_FromTheFirstLogoToTheUnlockedGallery) {
     json loaded = dumped("loaded3.json");
     EXPECT_EQ(loaded["variables"]["$main"], 0);
     EXPECT_NEAR(storyAt(loaded), savedAt3, 12) << "the story goes on where slot 3 was saved";
-    EXPECT_TRUE(loaded["variables"]["$skipping"] != 1) << "skip mode is not carried into the new process";
+    EXPECT_NE(loaded["variables"]["$skipping"], 1) << "skip mode is not carried into the new process";
+    ASSERT_TRUE(loaded["music"].is_object()) << "the loaded slot's music plays";
+    EXPECT_FALSE(loaded["music"]["file"].get<std::string>().empty());
 
     // 7. The ending and the credits, then the title again.
-    json credits = dumped("credits.json");
+    json credits = dumped("credits.json"), ended = dumped("ended.json");
     EXPECT_EQ(credits["variables"]["$gameend"], 1);
+    EXPECT_GE(ended["time"].get<double>() - credits["time"].get<double>(), 135) << "the credits ran their 135 s";
 
     // 8. The gallery button is live; the three CGs grow and shrink; the gallery closes.
     json title2 = dumped("title2.json");
     EXPECT_EQ(picture(title2, "mainbtn3"), "startimage/btn5.png");
+    ASSERT_TRUE(title2["music"].is_object());
+    const json titleMusic = title2["music"]["file"];
     engine::Image shot2 = image(at("title2.png"));
     EXPECT_NE(pixel(shot2, 644, 600), pixel(image(at("title1.png")), 644, 600)) << "the gallery button shows its live picture";
+    EXPECT_EQ(pixel(shot2, 270, 600), pixel(image(at("title1.png")), 270, 600)) << "the start button as before";
+    EXPECT_EQ(pixel(shot2, 1215, 580), pixel(image(at("title1.png")), 1215, 580)) << "the handle as before";
     EXPECT_TRUE(node(dumped("cgpanel.json"), "galpan1"));
     for (int i = 1; i <= 3; ++i) {
         json big = dumped("cg" + std::to_string(i) + ".json");
@@ -295,11 +234,23 @@ TEST_F(Playthrough, DISABLED_FromTheFirstLogoToTheUnlockedGallery) {
         EXPECT_EQ((*n)["x"], 640) << i;
         json small = dumped("cg" + std::to_string(i) + "small.json");
         EXPECT_TRUE(node(small, "galpan1") && node(small, "galpan2") && node(small, "galpan3")) << i;
+        for (const json* d : {&big, &small}) {
+            ASSERT_TRUE((*d)["music"].is_object()) << "the title music stopped in the gallery, CG " << i;
+            EXPECT_EQ((*d)["music"]["file"], titleMusic) << i;
+        }
     }
     json closed = dumped("closed.json");
     EXPECT_FALSE(node(closed, "galbackground"));
     EXPECT_EQ(closed["variables"]["$gameend"], 1);
     EXPECT_EQ(closed["variables"]["$firststart"], 1);
+    ASSERT_TRUE(closed["music"].is_object());
+    EXPECT_EQ(closed["music"]["file"], titleMusic);
+
+    // One parked title thread: every other thread has ended.
+    ASSERT_EQ(two.dump["threads"].size(), 1u) << two.dump["threads"].dump();
+    const json& parked = two.dump["threads"][0];
+    EXPECT_EQ(parked["at"]["instruction"], 71) << parked.dump();
+    EXPECT_FALSE(parked["running"].get<bool>());
 
     // Every talk line and both direct lines were shown with the module's text.
     std::vector<ShownLine> lines = shownLines();
@@ -313,18 +264,56 @@ TEST_F(Playthrough, DISABLED_FromTheFirstLogoToTheUnlockedGallery) {
     std::map<int, std::string> got;
     for (const auto& l : lines)
         if (l.instruction) got[l.instruction] = l.text;
-    for (const auto& [n, text] : want) EXPECT_EQ(got[n], text) << "instruction " << n;
-    EXPECT_EQ(got[655], "봐 봐, 할아버지가 가르쳐준 글자는요..約束이래요!! ");
-    EXPECT_EQ(got.size(), want.size() + 2) << "the talk lines and the two direct lines";
+    for (const auto& [n, text] : want) {
+        auto shown = got.find(n);
+        EXPECT_TRUE(shown != got.end() && shown->second == text) << "instruction " << n << " shown as "
+                                                                 << (shown == got.end() ? "nothing" : shown->second);
+    }
+    // The two lines written straight in the story, by their text instructions and the click after.
+    std::map<int, std::string> direct;
+    for (const auto& [n, text] : got)
+        if (!want.contains(n)) direct[n] = text;
+    ASSERT_EQ(direct.size(), 2u) << "the talk lines and the two direct lines";
+    const std::array<std::pair<int, std::string>, 2> written = {
+        std::pair{650, std::string("봐 봐, 할아버지가 가르쳐준 글자는요..約束이래요!! ")},
+        std::pair{664, std::string("약속,約束. 아이의 손가락이 남긴 두 글자가, 언 유리창에서 별처럼 빛났다. ")}};
+    auto shown = direct.begin();
+    for (const auto& [from, text] : written) {
+        EXPECT_GE(shown->first, from);
+        EXPECT_LE(shown->first, from + 6) << "the line's click markup is six instructions on";
+        EXPECT_EQ(shown->second, text);
+        ++shown;
+    }
+
+    // Every instruction from 1 to the last ran in order: the story seen from its first instruction
+    // through the first process, back at the quick save, and from slot 3 in the second to the end.
+    ASSERT_EQ(body.size(), 1771u);
+    using Seen = std::vector<std::pair<double, int>>;  // game time, instruction
+    auto atTime = [](const json& dump) { return std::pair{dump["time"].get<double>(), storyAt(dump)}; };
+    Seen firstSeen = {atTime(dumped("story1.json")), atTime(dumped("first.json")), atTime(one.dump)};
+    Seen secondSeen = {atTime(loaded), atTime(credits), atTime(ended)};
+    for (size_t i = 0; i < lines.size(); ++i)
+        (i < linesOfTheFirst ? firstSeen : secondSeen).emplace_back(lines[i].time, lines[i].instruction);
+    std::vector<Stretch> first = stretches(firstSeen), second = stretches(secondSeen);
+    ASSERT_EQ(first.size(), 2u) << "one quick load in the first process";
+    ASSERT_EQ(second.size(), 1u) << "no load in the second process after slot 3";
+    // The story is first seen at its first wait (4): what 1 to 3 do is there already.
+    json story1 = dumped("story1.json");
+    EXPECT_EQ(first[0].from, 4);
+    EXPECT_EQ(story1["variables"]["$main"], 0);
+    EXPECT_EQ(picture(story1, "BG"), "bg/effect/sky.png");
+    EXPECT_LE(first[1].from, first[0].to) << "the quick load went back inside what had run";
+    EXPECT_GE(first[1].to, 1000);
+    EXPECT_LE(second[0].from, first[1].to);
+    EXPECT_EQ(second[0].to, 1771);
 
     // No slot but 3 and the quick save; no failure printed by either process.
-    std::set<std::string> slots;
-    for (const auto& e : fs::directory_iterator(fs::path(at("writable")) / "save")) slots.insert(e.path().filename().string());
-    EXPECT_EQ(slots, (std::set<std::string>{"100000", "3"}));
-    for (const PlayRun* r : {&one, &two}) {
-        EXPECT_EQ(r->out.find("매크로가 존재하지 않습니다"), std::string::npos) << r->out;
-        EXPECT_EQ(r->out.find("failed"), std::string::npos) << r->out;
-    }
+    EXPECT_EQ(slotNames(), (std::set<std::string>{"100000", "3"}));
+    for (const PlayRun* r : {&one, &two}) EXPECT_EQ(printedFailures(r->out), std::vector<std::string>{}) << r->out;
+
+    // The peak memory the final dumps report.
+    for (const PlayRun* r : {&one, &two}) EXPECT_GT(r->dump["process"]["peakResident"].get<double>(), 0);
 }
 
 }  // namespace
+}  // namespace e2e
