@@ -7,23 +7,12 @@
 #include <sstream>
 
 #include "GamePackage.h"
+#include "PlaythroughScript.h"
 #include "engine/gfx/Image.h"
 
 namespace e2e {
 
 using namespace screentest;
-
-inline constexpr const char* kStory = "시나리오.hbx";
-
-// Design points (the window is 1280 x 720, so they are window pixels too).
-inline const json kStart = {270, 617}, kLoadButton = {457, 617}, kGalleryButton = {644, 617};
-inline const json kHandle = {1237, 611}, kDrawerSave = {1198, 86}, kDrawerLoad = {1198, 195};
-inline const json kDrawerQuickLoad = {1198, 563}, kDrawerSkip = {1198, 413}, kDrawerClose = {1198, 645};
-inline const json kSpeed1 = {787, 590}, kAutoSwitch = {980, 400}, kSlotNext = {1220, 300};
-inline const json kSlotPicture = {640, 245}, kSlotClose = {50, 110}, kExitYes = {780, 470};
-inline const json kTextBox = {640, 500};
-inline const json kPinchIn = {{500, 360}, {780, 360}, 0.5};
-inline constexpr int kEscape = 6, kSpace = 59;
 
 struct ShownLine {
     int instruction = 0;  // of the story, 0 when the line came from elsewhere
