@@ -4,6 +4,7 @@
 // fsyncs' share. Then the check ("불러오기" reads and checks the whole slot) and the restore.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "api_bench.h"
 #include "commands/Library.h"
 #include "commands/SlotRecords.h"
+#include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"
 #include "vm/Machine.h"
 
@@ -110,12 +112,21 @@ struct SaveBench : apibench::ApiBench {
     }
 };
 
+// The whole save: the saving thread's part on the main thread (records, the screen read, the
+// hand-over to the slot writer), then the writer's until the slot is in place with its flushes.
 void BM_SaveStorySizedGame(benchmark::State& state) {
     SaveBench b;
-    for (auto _ : state) b.vm.call("saver.hbx");
+    double mainMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        b.vm.call("saver.hbx");
+        mainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        b.api.director().writer().wait();
+    }
+    state.counters["main_thread_ms"] = mainMs / static_cast<double>(state.iterations());
     state.counters["files"] = double(std::distance(fs::directory_iterator(b.folder + "/writable/save/1"), fs::directory_iterator()));
 }
-BENCHMARK(BM_SaveStorySizedGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveStorySizedGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveRecordsInMemory(benchmark::State& state) {
     SaveBench b;
@@ -128,6 +139,13 @@ void BM_SaveScreenshot(benchmark::State& state) {
     for (auto _ : state) kova::takeScreenShot(b.api, {}, "shot.png");
 }
 BENCHMARK(BM_SaveScreenshot)->Unit(benchmark::kMillisecond);
+
+// The screen drawn and read back at the design size: the screenshot's main-thread share.
+void BM_SaveScreenRead(benchmark::State& state) {
+    SaveBench b;
+    for (auto _ : state) benchmark::DoNotOptimize(kova::screenPixels(b.api));
+}
+BENCHMARK(BM_SaveScreenRead)->Unit(benchmark::kMillisecond);
 
 commands::SlotWrite recordsOnly(SaveBench& b) {
     commands::SlotWrite w;

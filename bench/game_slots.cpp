@@ -2,7 +2,8 @@
 // the old picture's exit effect, the slot's screenshot asked of the decoding worker, the new
 // picture's entry effect and the texts, on the main thread (target: under 5 ms of its CPU). A save
 // of a screen with a picture, a text window line and some nodes: the screenshot and the atomic
-// slot write with its flushes (target: under 50 ms of wall time).
+// slot write with its flushes (target: under 50 ms of wall time), and apart the saving thread's
+// share on the main thread before the slot writer takes over.
 //
 // The title binds "이미지수정" to the image handler on a higher layer; here the module's calls go to
 // "이미지" itself, the same work.
@@ -96,7 +97,14 @@ void BM_SaveIntoASlot(benchmark::State& state) {
     commandbench::CommandBench b;
     stage(b);
     b.module("saver.hbx", "macro 저장하기\n  call 저장(번호=3, 저장제목=\"본편\")\nend\n");
-    for (auto _ : state) b.vm.call("저장하기");
+    double mainMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        b.vm.call("저장하기");
+        mainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        b.director->writer().wait();
+    }
+    state.counters["main_thread_ms"] = mainMs / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SaveIntoASlot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
