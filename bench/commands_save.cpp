@@ -2,9 +2,20 @@
 // screen of noise) and its parts: the records made in memory, the screenshot, the atomic folder
 // write with its fsyncs, and the same files written without any fsync, whose difference is the
 // fsyncs' share. Then the check ("불러오기" reads and checks the whole slot) and the restore.
+//
+// On the shared 8-core machine (software GL; its disk busy with other builds, so the flushes vary
+// two-fold from run to run), before the slot writer thread:
+//   whole save 113 ms wall, all on the main thread: records 7 ms, screenshot 33 ms, folder write
+//   with its fsyncs 79 ms (4.5 ms without).
+// With the writer thread, the records' writeback started for all files before their fsyncs, and
+// the records flushed while the picture is still encoding:
+//   main thread 13-18 ms wall, 9.5-12 ms CPU (records 5.3 ms, screen drawn and read 7.1 ms wall);
+//   whole save 57-110 ms wall with the fsyncs (89-300 ms while other builds flush the disk),
+//   44-45 ms under eatmydata; folder write with its fsyncs 33 ms (10 ms under eatmydata).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -112,18 +123,27 @@ struct SaveBench : apibench::ApiBench {
     }
 };
 
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 // The whole save: the saving thread's part on the main thread (records, the screen read, the
 // hand-over to the slot writer), then the writer's until the slot is in place with its flushes.
 void BM_SaveStorySizedGame(benchmark::State& state) {
     SaveBench b;
-    double mainMs = 0;
+    double mainMs = 0, mainCpuMs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
         b.vm.call("saver.hbx");
+        mainCpuMs += threadCpuMs() - cpu;
         mainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         b.api.director().writer().wait();
     }
     state.counters["main_thread_ms"] = mainMs / static_cast<double>(state.iterations());
+    state.counters["main_thread_cpu_ms"] = mainCpuMs / static_cast<double>(state.iterations());
     state.counters["files"] = double(std::distance(fs::directory_iterator(b.folder + "/writable/save/1"), fs::directory_iterator()));
 }
 BENCHMARK(BM_SaveStorySizedGame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,6 +5,9 @@
 // slot write with its flushes (target: under 50 ms of wall time), and apart the saving thread's
 // share on the main thread before the slot writer takes over.
 //
+// Figures on the shared machine (software GL, busy disk): the save 66-241 ms wall with the fsyncs,
+// 29 ms under eatmydata; its main-thread share 14-24 ms wall, about 6-8 ms CPU.
+//
 // The title binds "이미지수정" to the image handler on a higher layer; here the module's calls go to
 // "이미지" itself, the same work.
 #include <benchmark/benchmark.h>
@@ -97,14 +100,17 @@ void BM_SaveIntoASlot(benchmark::State& state) {
     commandbench::CommandBench b;
     stage(b);
     b.module("saver.hbx", "macro 저장하기\n  call 저장(번호=3, 저장제목=\"본편\")\nend\n");
-    double mainMs = 0;
+    double mainMs = 0, mainCpuUs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadCpuUs();
         b.vm.call("저장하기");
+        mainCpuUs += threadCpuUs() - cpu;
         mainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         b.director->writer().wait();
     }
     state.counters["main_thread_ms"] = mainMs / static_cast<double>(state.iterations());
+    state.counters["main_thread_cpu_ms"] = mainCpuUs / 1000 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SaveIntoASlot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
