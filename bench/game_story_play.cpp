@@ -5,6 +5,14 @@
 //   - skip mode from 399 to 1115: talk lines per second of wall time;
 //   - the ending from 1754 to the title's first instruction: wall time for its game time.
 //   bench_game_story_play [runs]
+//
+// The shower, drawn, on the shared machine with llvmpipe: 0.51 ms of the main thread's CPU a frame,
+// 28.0 ms of the process's; not drawn, 0.005 ms. The difference is llvmpipe's rasteriser threads
+// filling BG, ECG and mask (three 1280 x 720 pictures), the text box and the petals every frame:
+// `perf record` over the shower puts 98% of the process's samples in its four threads and 1.7% in
+// the main thread (the driver's setup and binning of the draw calls included), spread thin: no
+// function of the player's own reaches 0.05% of the process's samples, and a copy (memmove, 0.2%)
+// is the largest single item.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
