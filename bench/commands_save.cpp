@@ -141,6 +141,10 @@ void BM_SaveStorySizedGame(benchmark::State& state) {
         mainCpuMs += threadCpuMs() - cpu;
         mainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         b.api.director().writer().wait();
+        // The old slot's removal after the swap, which no reader waits for, is left out.
+        state.PauseTiming();
+        b.api.director().writer().drain();
+        state.ResumeTiming();
     }
     state.counters["main_thread_ms"] = mainMs / static_cast<double>(state.iterations());
     state.counters["main_thread_cpu_ms"] = mainCpuMs / static_cast<double>(state.iterations());

@@ -108,6 +108,10 @@ void BM_SaveIntoASlot(benchmark::State& state) {
         mainCpuUs += threadCpuUs() - cpu;
         mainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         b.director->writer().wait();
+        // The old slot's removal after the swap, which no reader waits for, is left out.
+        state.PauseTiming();
+        b.director->writer().drain();
+        state.ResumeTiming();
     }
     state.counters["main_thread_ms"] = mainMs / static_cast<double>(state.iterations());
     state.counters["main_thread_cpu_ms"] = mainCpuUs / 1000 / static_cast<double>(state.iterations());

@@ -20,7 +20,16 @@ BackgroundWriter::~BackgroundWriter() {
 void BackgroundWriter::submit(std::string label, Work work, Done done) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(label), std::move(work), std::move(done), std::nullopt});
+        queue_.push_back({std::move(label), std::move(work), std::move(done), true, std::nullopt});
+        ++awaited_;
+    }
+    wake_.notify_one();
+}
+
+void BackgroundWriter::tidy(std::string label, Work work) {
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({std::move(label), std::move(work), nullptr, false, std::nullopt});
     }
     wake_.notify_one();
 }
@@ -42,8 +51,9 @@ void BackgroundWriter::run() {
         }
         lock.lock();
         writing_ = false;
+        if (job.awaited) --awaited_;
         finished_.push_back(std::move(job));
-        if (queue_.empty()) idle_.notify_all();
+        if (awaited_ == 0) idle_.notify_all();
     }
 }
 
@@ -53,12 +63,22 @@ int BackgroundWriter::poll() {
         std::lock_guard lock(mutex_);
         done.swap(finished_);
     }
-    for (const Job& job : done)
+    for (const Job& job : done) {
         if (job.done) job.done(job.error);
+        else if (job.error) logf("%s: %s\n", job.label.c_str(), job.error->c_str());
+    }
     return static_cast<int>(done.size());
 }
 
 void BackgroundWriter::wait() {
+    {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return awaited_ == 0; });
+    }
+    poll();
+}
+
+void BackgroundWriter::drain() {
     {
         std::unique_lock lock(mutex_);
         idle_.wait(lock, [this] { return queue_.empty() && !writing_; });

@@ -27,10 +27,15 @@ public:
 
     // label names the write in the log when its failure is not handed over.
     void submit(std::string label, Work work, Done done);
+    // Tidying up after the writes (removing what no reader looks at): it runs in order with them,
+    // but wait() does not wait for it; a failure is logged at poll().
+    void tidy(std::string label, Work work);
     // Runs the Done of every finished write, oldest first; returns how many.
     int poll();
-    // Blocks until every write handed over has finished, then polls.
+    // Blocks until every write handed over has finished (tidying aside), then polls.
     void wait();
+    // Blocks until nothing is queued or running, tidying included, then polls.
+    void drain();
     // Whether any write is queued, running or finished with its Done not yet run.
     bool busy() const;
 
@@ -39,6 +44,7 @@ private:
         std::string label;
         Work work;
         Done done;
+        bool awaited = true;
         std::optional<std::string> error;
     };
     void run();
@@ -46,6 +52,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::deque<Job> queue_, finished_;
+    int awaited_ = 0;  // writes queued or running that wait() waits for
     bool writing_ = false;
     bool stopping_ = false;
     std::thread worker_;

@@ -33,7 +33,7 @@ std::uint64_t monotonicNs() {
 // pictures and the writes asked for before it, so what a game time shows does not hang on how fast
 // the machine decodes or its disk flushes.
 void awaitBackground(engine::Director& director) {
-    director.writer().wait();
+    director.writer().drain();
     engine::ImageLoader& loader = director.imageLoader();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (true) {

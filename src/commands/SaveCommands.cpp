@@ -11,6 +11,7 @@
 #include "api/ScriptPath.h"
 #include "api/ScreenShot.h"
 #include "api/Timer.h"
+#include "base/BackgroundWriter.h"
 #include "base/Log.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
@@ -66,8 +67,10 @@ void save(CommandContext& ctx, const Args& a) {
         return std::nullopt;
     };
     const std::string slot = *name;
-    ctx.api.director().writer().submit(
-        "저장 " + slot, [writable, slot, write] { return writeSlotFolder(writable, slot, *write); },
+    auto replaced = std::make_shared<std::string>();
+    base::BackgroundWriter& writer = ctx.api.director().writer();
+    writer.submit(
+        "저장 " + slot, [writable, slot, write, replaced] { return writeSlotFolder(writable, slot, *write, replaced.get()); },
         [&ctx, writable, slot, alive = std::weak_ptr<void>(ctx.alive)](const std::optional<std::string>& err) {
             if (alive.expired()) {
                 if (err) base::logf("저장 %s: %s\n", slot.c_str(), err->c_str());
@@ -83,6 +86,14 @@ void save(CommandContext& ctx, const Args& a) {
                 ctx.api.director().textures().remove(ctx.api.exists().where(*file));
             }
         });
+    // The old slot, under a hidden name no reader looks at, goes after the new one is in place.
+    writer.tidy("저장 " + slot, [replaced]() -> std::optional<std::string> {
+        if (replaced->empty()) return std::nullopt;
+        std::error_code ec;
+        std::filesystem::remove_all(*replaced, ec);
+        if (ec) return "cannot remove the old slot " + *replaced + ": " + ec.message();
+        return std::nullopt;
+    });
 }
 
 // 1 only for a slot that "불러오기" would take: slot files are outside input, and a slot the load

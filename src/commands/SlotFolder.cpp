@@ -111,7 +111,8 @@ std::string saveFolder(const std::string& writable) {
 
 std::string slotFolder(const std::string& writable, const std::string& name) { return saveFolder(writable) + "/" + name; }
 
-std::optional<std::string> writeSlotFolder(const std::string& writable, const std::string& name, const SlotWrite& write) {
+std::optional<std::string> writeSlotFolder(const std::string& writable, const std::string& name, const SlotWrite& write,
+                                           std::string* replaced) {
     const std::string save = saveFolder(writable);
     const std::string slot = save + "/" + name;
     std::error_code ec;
@@ -188,7 +189,10 @@ std::optional<std::string> writeSlotFolder(const std::string& writable, const st
     }
     if (auto err = syncPath(save, true)) return err;
     // After the exchange the hidden name holds the old slot.
-    if (hadOld) fs::remove_all(temp, ec);
+    if (hadOld) {
+        if (replaced) *replaced = temp;
+        else fs::remove_all(temp, ec);
+    }
     return std::nullopt;
 }
 

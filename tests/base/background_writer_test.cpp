@@ -1,5 +1,5 @@
-// The writer thread: writes run in the order handed over, away from the caller's thread; their
-// outcomes come back only at poll() or wait(), on the caller's thread.
+// The writer thread: writes and tidying run in the order handed over, away from the caller's
+// thread; outcomes come back only at poll(), wait() or drain(), on the caller's thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -53,6 +53,33 @@ TEST(BackgroundWriter, WritesRunInOrderOffTheCallerAndReportBackOnlyWhenAsked) {
     EXPECT_FALSE(writer.busy());
     writer.wait();  // nothing on its way: returns at once
     EXPECT_EQ(reported.size(), 3u);
+}
+
+TEST(BackgroundWriter, TidyingRunsInOrderButOnlyDrainWaitsForItAndItsFailureIsLogged) {
+    BackgroundWriter writer;
+    testing_support::LogCapture log;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> wrote{false}, tidied{false};
+    writer.submit("write", [&]() -> Outcome {
+        wrote = true;
+        return std::nullopt;
+    }, nullptr);
+    writer.tidy("tidy", [&, released]() -> Outcome {
+        EXPECT_TRUE(wrote);
+        released.wait();
+        tidied = true;
+        return "cannot remove";
+    });
+    writer.wait();  // returns although the tidying is held
+    EXPECT_TRUE(wrote);
+    EXPECT_FALSE(tidied);
+    EXPECT_TRUE(writer.busy());
+    release.set_value();
+    writer.drain();
+    EXPECT_TRUE(tidied);
+    EXPECT_FALSE(writer.busy());
+    EXPECT_TRUE(log.contains("tidy: cannot remove"));
 }
 
 TEST(BackgroundWriter, TheEndFinishesEveryWriteHandedOverAndLogsFailuresNotReported) {

@@ -59,8 +59,8 @@ protected:
         CommandTest::TearDown();
     }
 
-    // A run, then the slot writes it handed to the writer thread, finished and reported, so that the
-    // test reads the disk as the game's next reader would.
+    // A run, then the slot writes it handed to the writer thread finished and reported, and the old
+    // slots they replaced removed, so that the test reads the whole save folder at rest.
     void run(const std::string& name) {
         CommandTest::run(name);
         settleWrites();
@@ -69,7 +69,7 @@ protected:
         CommandTest::runBody(body);
         settleWrites();
     }
-    void settleWrites() { api().director().writer().wait(); }
+    void settleWrites() { api().director().writer().drain(); }
 
     kova::Dialog& dialog() { return window_->dialog; }
     commands::CommandContext& ctx() { return library().context(); }

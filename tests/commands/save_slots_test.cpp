@@ -216,7 +216,8 @@ TEST_F(SaveLoad, SlotCommandsRightAfterASaveSeeTheNewSlot) {
         ASSERT_EQ(readJson(slotPath("1", "info"))["name"], "첫 저장");
         CommandTest::runBody("  call 저장(번호=1, 저장제목=\"새 저장\")\n" + c.body);
         c.check();
-        EXPECT_EQ(leftovers(), 0);
+        settleWrites();
+        EXPECT_EQ(leftovers(), 0) << "the replaced slots are removed once the writer is at rest";
     }
     // A load right after a save restores what was saved then.
     vm().assign("단계", 3.0);
