@@ -7,11 +7,14 @@
 // two-fold from run to run), before the slot writer thread:
 //   whole save 113 ms wall, all on the main thread: records 7 ms, screenshot 33 ms, folder write
 //   with its fsyncs 79 ms (4.5 ms without).
-// With the writer thread, the records' writeback started for all files before their fsyncs, and
-// the records flushed while the picture is still encoding:
-//   main thread 13-18 ms wall, 9.5-12 ms CPU (records 5.3 ms, screen drawn and read 7.1 ms wall);
-//   whole save 57-110 ms wall with the fsyncs (89-300 ms while other builds flush the disk),
-//   44-45 ms under eatmydata; folder write with its fsyncs 33 ms (10 ms under eatmydata).
+// With the writer thread, the records' writeback started for all files before their fsyncs, the
+// records flushed while the picture is still encoding and the replaced slot removed after the swap
+// (tidying no reader waits for; BM_SlotFolderWriteWithFsyncs still includes that removal):
+//   main thread 17.8-19.0 ms wall, 12.6-13.3 ms CPU (records 4.3-6.9 ms; the screen drawn and
+//   read 8-10.5 ms wall, 3.4-5.1 ms CPU);
+//   whole save 63-67 ms wall with the fsyncs (up to 380 ms while other builds flush the disk),
+//   43.5 ms under eatmydata; folder write 53-69 ms with its fsyncs, 8.9 ms under eatmydata.
+// The whole save stays over its 50 ms on this disk only by the flushes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -5,8 +5,9 @@
 // slot write with its flushes (target: under 50 ms of wall time), and apart the saving thread's
 // share on the main thread before the slot writer takes over.
 //
-// Figures on the shared machine (software GL, busy disk): the save 66-241 ms wall with the fsyncs,
-// 29 ms under eatmydata; its main-thread share 14-24 ms wall, about 6-8 ms CPU.
+// Figures on the shared machine (software GL, busy disk): the save 34-48 ms wall with the fsyncs
+// (up to 400 ms while other builds flush the disk), 19 ms under eatmydata; its main-thread share
+// 9-13 ms wall, 5-7 ms CPU.
 //
 // The title binds "이미지수정" to the image handler on a higher layer; here the module's calls go to
 // "이미지" itself, the same work.
