@@ -2,8 +2,23 @@
 // screen of noise) and its parts: the records made in memory, the screenshot, the atomic folder
 // write with its fsyncs, and the same files written without any fsync, whose difference is the
 // fsyncs' share. Then the check ("불러오기" reads and checks the whole slot) and the restore.
+//
+// On the shared 8-core machine (software GL; its disk busy with other builds, so the flushes vary
+// two-fold from run to run), before the slot writer thread:
+//   whole save 113 ms wall, all on the main thread: records 7 ms, screenshot 33 ms, folder write
+//   with its fsyncs 79 ms (4.5 ms without).
+// With the writer thread, the records' writeback started for all files before their fsyncs, the
+// records flushed while the picture is still encoding and the replaced slot removed after the swap
+// (tidying no reader waits for; BM_SlotFolderWriteWithFsyncs still includes that removal):
+//   main thread 17.8-19.0 ms wall, 12.6-13.3 ms CPU (records 4.3-6.9 ms; the screen drawn and
+//   read 8-10.5 ms wall, 3.4-5.1 ms CPU);
+//   whole save 63-67 ms wall with the fsyncs (up to 380 ms while other builds flush the disk),
+//   43.5 ms under eatmydata; folder write 53-69 ms with its fsyncs, 8.9 ms under eatmydata.
+// The whole save stays over its 50 ms on this disk only by the flushes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -19,6 +34,7 @@
 #include "api_bench.h"
 #include "commands/Library.h"
 #include "commands/SlotRecords.h"
+#include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"
 #include "vm/Machine.h"
 
@@ -110,12 +126,34 @@ struct SaveBench : apibench::ApiBench {
     }
 };
 
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// The whole save: the saving thread's part on the main thread (records, the screen read, the
+// hand-over to the slot writer), then the writer's until the slot is in place with its flushes.
 void BM_SaveStorySizedGame(benchmark::State& state) {
     SaveBench b;
-    for (auto _ : state) b.vm.call("saver.hbx");
+    double mainMs = 0, mainCpuMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
+        b.vm.call("saver.hbx");
+        mainCpuMs += threadCpuMs() - cpu;
+        mainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        b.api.director().writer().wait();
+        // The old slot's removal after the swap, which no reader waits for, is left out.
+        state.PauseTiming();
+        b.api.director().writer().drain();
+        state.ResumeTiming();
+    }
+    state.counters["main_thread_ms"] = mainMs / static_cast<double>(state.iterations());
+    state.counters["main_thread_cpu_ms"] = mainCpuMs / static_cast<double>(state.iterations());
     state.counters["files"] = double(std::distance(fs::directory_iterator(b.folder + "/writable/save/1"), fs::directory_iterator()));
 }
-BENCHMARK(BM_SaveStorySizedGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveStorySizedGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveRecordsInMemory(benchmark::State& state) {
     SaveBench b;
@@ -128,6 +166,13 @@ void BM_SaveScreenshot(benchmark::State& state) {
     for (auto _ : state) kova::takeScreenShot(b.api, {}, "shot.png");
 }
 BENCHMARK(BM_SaveScreenshot)->Unit(benchmark::kMillisecond);
+
+// The screen drawn and read back at the design size: the screenshot's main-thread share.
+void BM_SaveScreenRead(benchmark::State& state) {
+    SaveBench b;
+    for (auto _ : state) benchmark::DoNotOptimize(kova::screenPixels(b.api));
+}
+BENCHMARK(BM_SaveScreenRead)->Unit(benchmark::kMillisecond);
 
 commands::SlotWrite recordsOnly(SaveBench& b) {
     commands::SlotWrite w;

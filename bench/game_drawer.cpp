@@ -4,6 +4,10 @@
 // longest frame of the opening, which preloads 43 pictures. Each run is a fresh process of `kova`
 // on a package made by kova-placeholders and kova-pack; figures are medians over the runs.
 //   bench_game_drawer [runs] [--draw]
+//
+// The opening's longest frame, three runs: 36.1 ms wall, 34.5 ms CPU while "이미지로딩" decoded
+// on the main thread; 4.9 ms wall, 4.8 ms CPU (--draw: 10.1 ms wall, 5.1 ms CPU) with the decode
+// on the loader's worker.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>

@@ -2,7 +2,12 @@
 // the old picture's exit effect, the slot's screenshot asked of the decoding worker, the new
 // picture's entry effect and the texts, on the main thread (target: under 5 ms of its CPU). A save
 // of a screen with a picture, a text window line and some nodes: the screenshot and the atomic
-// slot write with its flushes (target: under 50 ms of wall time).
+// slot write with its flushes (target: under 50 ms of wall time), and apart the saving thread's
+// share on the main thread before the slot writer takes over.
+//
+// Figures on the shared machine (software GL, busy disk): the save 34-48 ms wall with the fsyncs
+// (up to 400 ms while other builds flush the disk), 19 ms under eatmydata; its main-thread share
+// 9-13 ms wall, 5-7 ms CPU.
 //
 // The title binds "이미지수정" to the image handler on a higher layer; here the module's calls go to
 // "이미지" itself, the same work.
@@ -96,7 +101,21 @@ void BM_SaveIntoASlot(benchmark::State& state) {
     commandbench::CommandBench b;
     stage(b);
     b.module("saver.hbx", "macro 저장하기\n  call 저장(번호=3, 저장제목=\"본편\")\nend\n");
-    for (auto _ : state) b.vm.call("저장하기");
+    double mainMs = 0, mainCpuUs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadCpuUs();
+        b.vm.call("저장하기");
+        mainCpuUs += threadCpuUs() - cpu;
+        mainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        b.director->writer().wait();
+        // The old slot's removal after the swap, which no reader waits for, is left out.
+        state.PauseTiming();
+        b.director->writer().drain();
+        state.ResumeTiming();
+    }
+    state.counters["main_thread_ms"] = mainMs / static_cast<double>(state.iterations());
+    state.counters["main_thread_cpu_ms"] = mainCpuUs / 1000 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SaveIntoASlot)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -23,9 +23,15 @@ namespace {
 // packaged, archived or listed file of the same name stands in for a slot that has none.
 bool inSaveStore(std::string_view path) { return path.starts_with("save/"); }
 
+// A slot picture is read only once the slot writes on their way are done: never half a slot.
+void awaitSaveStore(Api& api, std::string_view path) {
+    if (inSaveStore(path)) api.director().writer().wait();
+}
+
 // The file of a logical picture by precedence, or none. A path that is not safe is refused before
 // any file is asked for.
 std::optional<std::string> pictureFile(Api& api, const std::string& path) {
+    awaitSaveStore(api, path);
     auto writable = joinInside(api.files().writablePath(), path, "Sprite");
     if (!writable) return std::nullopt;
     FileExistence& exists = api.exists();
@@ -119,6 +125,7 @@ void Sprite::setSprite(const std::string& image) {
     if (isExited.value_or(false) || !shown) return;
     if (!acceptScriptPath(image, "setSprite")) return;
     Api& a = api();
+    awaitSaveStore(a, image);
     FileExistence& exists = a.exists();
     auto& cache = a.director().textures();
     std::shared_ptr<engine::Texture> texture;

@@ -29,9 +29,12 @@ std::uint64_t monotonicNs() {
     return static_cast<std::uint64_t>(duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// A fixed-step run does not outrun the picture loader: the frame waits for the pictures asked for
-// before it, so what a game time shows does not hang on how fast the machine decodes.
-void awaitPictures(engine::ImageLoader& loader) {
+// A fixed-step run does not outrun the picture loader nor the slot writer: the frame waits for the
+// pictures and the writes asked for before it, so what a game time shows does not hang on how fast
+// the machine decodes or its disk flushes.
+void awaitBackground(engine::Director& director) {
+    director.writer().drain();
+    engine::ImageLoader& loader = director.imageLoader();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (true) {
         loader.pollCompleted();
@@ -72,7 +75,7 @@ int Player::run() {
         TraceStages::Scope stage(stages_, "frame loop");
         while (!(options_.time && now_ >= *options_.time - 1e-9)) {
             auto started = std::chrono::steady_clock::now();
-            if (options_.fixedStep) awaitPictures(director_->imageLoader());
+            if (options_.fixedStep) awaitBackground(*director_);
             feeder.beforeFrame(now_, *this);
             const double wall = monotonicSeconds(), cpu = threadCpuSeconds();
             bool going = options_.noDraw ? frameWithoutDrawing() : director_->frame();

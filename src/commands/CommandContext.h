@@ -125,6 +125,8 @@ struct CommandContext {
     std::function<void()> initLibrary;
     // Test-only: the slot writer stops after this many files, as a crash would.
     std::optional<int> slotWriteStopAfter;
+    // Expires with the context: a slot write finishing later prints through it only while it lives.
+    std::shared_ptr<void> alive = std::make_shared<int>(0);
 };
 
 }  // namespace commands

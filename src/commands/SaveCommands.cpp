@@ -11,6 +11,8 @@
 #include "api/ScriptPath.h"
 #include "api/ScreenShot.h"
 #include "api/Timer.h"
+#include "base/BackgroundWriter.h"
+#include "base/Log.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"
@@ -43,6 +45,8 @@ std::optional<std::string> slotOf(CommandContext& ctx, const Args& a) {
     return s.name;
 }
 
+// The records and the screen are taken here; the PNG, the files, their flushes and the swap into
+// place are the writer thread's. Every reader of slots waits for it first.
 void save(CommandContext& ctx, const Args& a) {
     auto name = slotOf(ctx, a);
     if (!name) return;
@@ -51,27 +55,45 @@ void save(CommandContext& ctx, const Args& a) {
         ctx.vm.print("저장 " + *name + ": " + *err);
         return;
     }
-    SlotWrite write;
-    write.files = std::get<std::vector<SlotFile>>(std::move(files));
-    write.stopAfter = ctx.slotWriteStopAfter;
+    auto write = std::make_shared<SlotWrite>();
+    write->files = std::get<std::vector<SlotFile>>(std::move(files));
+    write->stopAfter = ctx.slotWriteStopAfter;
     const std::string writable = writableOf(ctx);
-    // The screen is read here; its PNG is made on the writer's thread.
     auto pixels = std::make_shared<std::optional<engine::Image>>(kova::screenPixels(ctx.api));
-    write.screenshot = [pixels](const std::string& path) -> std::optional<std::string> {
+    write->screenshot = [pixels](const std::string& path) -> std::optional<std::string> {
         if (!*pixels) return "the screen could not be captured";
         std::string error;
         if (!engine::savePngAtLevel(**pixels, path, engine::kPngFastest, error)) return "the screenshot was not written: " + error;
         return std::nullopt;
     };
-    if (auto err = writeSlotFolder(writable, *name, write)) {
-        ctx.vm.print("저장 " + *name + ": " + *err);
-        return;
-    }
-    // A picture of the slot shown before (the slot screens show it) is read again from the new file.
-    if (auto file = kova::joinInside(writable, "save/" + *name + "/screenshot.png", "저장")) {
-        ctx.api.director().textures().remove(*file);
-        ctx.api.director().textures().remove(ctx.api.exists().where(*file));
-    }
+    const std::string slot = *name;
+    auto replaced = std::make_shared<std::string>();
+    base::BackgroundWriter& writer = ctx.api.director().writer();
+    writer.submit(
+        "저장 " + slot, [writable, slot, write, replaced] { return writeSlotFolder(writable, slot, *write, replaced.get()); },
+        [&ctx, writable, slot, alive = std::weak_ptr<void>(ctx.alive)](const std::optional<std::string>& err) {
+            if (alive.expired()) {
+                if (err) base::logf("저장 %s: %s\n", slot.c_str(), err->c_str());
+                return;
+            }
+            if (err) {
+                ctx.vm.print("저장 " + slot + ": " + *err);
+                return;
+            }
+            // A picture of the slot shown before (the slot screens show it) is read again from the new file.
+            if (auto file = kova::joinInside(writable, "save/" + slot + "/screenshot.png", "저장")) {
+                ctx.api.director().textures().remove(*file);
+                ctx.api.director().textures().remove(ctx.api.exists().where(*file));
+            }
+        });
+    // The old slot, under a hidden name no reader looks at, goes after the new one is in place.
+    writer.tidy("저장 " + slot, [replaced]() -> std::optional<std::string> {
+        if (replaced->empty()) return std::nullopt;
+        std::error_code ec;
+        std::filesystem::remove_all(*replaced, ec);
+        if (ec) return "cannot remove the old slot " + *replaced + ": " + ec.message();
+        return std::nullopt;
+    });
 }
 
 // 1 only for a slot that "불러오기" would take: slot files are outside input, and a slot the load
@@ -150,8 +172,10 @@ void registerSaveCommands(vm::HandlerRegistry& handlers, CommandContext& ctx) {
     handlers.set("HBX_VM_CHECKSAVE", [&ctx](vm::Machine& m) { m.returnValue(checkSave(ctx, m, Args(m, "저장체크"))); });
     handlers.set("HBX_SAVE_DELETE", [&ctx](vm::Machine& m) {
         Args a(m, "저장삭제");
-        if (auto name = slotOf(ctx, a))
+        if (auto name = slotOf(ctx, a)) {
+            ctx.api.director().writer().wait();
             if (auto err = removeSlotFolder(writableOf(ctx), *name)) m.print("저장삭제 " + *name + ": " + *err);
+        }
     });
     handlers.set("HBX_SCREENSHOT", [&ctx](vm::Machine& m) {
         const vm::Value file = Args(m, "스크린샷").raw("파일명", "");

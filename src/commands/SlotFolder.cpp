@@ -60,6 +60,9 @@ public:
     }
     void add(int fd, std::string path) { files_.push_back({fd, std::move(path)}); }
     std::optional<std::string> syncAndClose() {
+        // Every file's writeback is started first, so that the flushes wait for the disk once
+        // rather than once a file. A start that fails leaves the whole work to fsync.
+        for (const auto& f : files_) ::sync_file_range(f.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         std::optional<std::string> first;
         for (const auto& f : files_) {
             auto err = flushAndClose(f.fd, f.path);
@@ -108,7 +111,8 @@ std::string saveFolder(const std::string& writable) {
 
 std::string slotFolder(const std::string& writable, const std::string& name) { return saveFolder(writable) + "/" + name; }
 
-std::optional<std::string> writeSlotFolder(const std::string& writable, const std::string& name, const SlotWrite& write) {
+std::optional<std::string> writeSlotFolder(const std::string& writable, const std::string& name, const SlotWrite& write,
+                                           std::string* replaced) {
     const std::string save = saveFolder(writable);
     const std::string slot = save + "/" + name;
     std::error_code ec;
@@ -155,8 +159,12 @@ std::optional<std::string> writeSlotFolder(const std::string& writable, const st
         ++written;
     }
     if (stopped()) return stop();
+    // The records are flushed while the picture is still being encoded.
+    if (auto err = open.syncAndClose()) {
+        if (shot.valid()) shot.wait();
+        return fail(*err);
+    }
     if (auto err = shotWritten()) return fail(*err);
-    if (auto err = open.syncAndClose()) return fail(*err);
     if (auto err = syncPath(temp, true)) return fail(*err);
 
     bool hadOld = fs::exists(slot, ec);
@@ -181,7 +189,10 @@ std::optional<std::string> writeSlotFolder(const std::string& writable, const st
     }
     if (auto err = syncPath(save, true)) return err;
     // After the exchange the hidden name holds the old slot.
-    if (hadOld) fs::remove_all(temp, ec);
+    if (hadOld) {
+        if (replaced) *replaced = temp;
+        else fs::remove_all(temp, ec);
+    }
     return std::nullopt;
 }
 

@@ -44,8 +44,11 @@ struct SlotWrite {
     std::optional<int> stopAfter;
 };
 
-// The whole atomic write; an error message naming what failed, or nothing.
-std::optional<std::string> writeSlotFolder(const std::string& writable, const std::string& name, const SlotWrite& write);
+// The whole atomic write; an error message naming what failed, or nothing. With `replaced`, the
+// old slot's folder, now under its hidden name, is left for the caller to remove and named there
+// (empty when there was none).
+std::optional<std::string> writeSlotFolder(const std::string& writable, const std::string& name, const SlotWrite& write,
+                                           std::string* replaced = nullptr);
 
 // Removes the slot's folder with everything in it; an error message, or nothing (also when the
 // slot does not exist).

@@ -15,6 +15,7 @@
 #include "api/SystemIds.h"
 #include "commands/CommandContext.h"
 #include "commands/SlotRecords.h"
+#include "engine/gfx/Director.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"
 #include "vm/ValueJson.h"
@@ -399,6 +400,7 @@ std::variant<nlohmann::json, std::string> parseSlotJson(const std::string& text)
 }
 
 std::variant<SlotInfo, std::string> readSlotInfo(CommandContext& ctx, const std::string& name) {
+    ctx.api.director().writer().wait();
     const std::string folder = slotFolder(ctx.writable, name);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return std::string("the slot does not exist");
@@ -410,6 +412,7 @@ std::variant<SlotInfo, std::string> readSlotInfo(CommandContext& ctx, const std:
 }
 
 std::variant<std::shared_ptr<ReadSlot>, std::string> readSlot(CommandContext& ctx, const std::string& name) {
+    ctx.api.director().writer().wait();
     const std::string folder = slotFolder(ctx.writable, name);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return std::string("the slot does not exist");

@@ -101,7 +101,8 @@ struct ReadSlot {
 };
 
 // Reads every file the slot's records name, once, and checks all of it; nothing of the running
-// game is changed. A message naming the first fault otherwise.
+// game is changed. A message naming the first fault otherwise. Both readers first wait for the
+// slot writes still on their way.
 std::variant<std::shared_ptr<ReadSlot>, std::string> readSlot(CommandContext& ctx, const std::string& name);
 
 // Only "info": the slot exists and was written by this build.

@@ -13,6 +13,7 @@
 #include "api/Node.h"
 #include "api/Scene.h"
 #include "api/TouchManager.h"
+#include "engine/gfx/Director.h"
 #include "commands/SlotRecords.h"
 
 namespace commandtest {
@@ -57,6 +58,18 @@ protected:
         window_.reset();
         CommandTest::TearDown();
     }
+
+    // A run, then the slot writes it handed to the writer thread finished and reported, and the old
+    // slots they replaced removed, so that the test reads the whole save folder at rest.
+    void run(const std::string& name) {
+        CommandTest::run(name);
+        settleWrites();
+    }
+    void runBody(const std::string& body) {
+        CommandTest::runBody(body);
+        settleWrites();
+    }
+    void settleWrites() { api().director().writer().drain(); }
 
     kova::Dialog& dialog() { return window_->dialog; }
     commands::CommandContext& ctx() { return library().context(); }

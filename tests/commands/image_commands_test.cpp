@@ -289,13 +289,23 @@ TEST_F(ImageCommands, PicturePathsThatLeaveTheGameAreRefusedWithAPrintedLine) {
     std::filesystem::remove(outside);
 }
 
-TEST_F(ImageCommands, LoadingReadsThePictureNowUnregisteredAndMemoryCleanupDropsItUnlessArchivesArePassworded) {
+TEST_F(ImageCommands, LoadingDecodesOnTheWorkerUnregisteredAndMemoryCleanupDropsItUnlessArchivesArePassworded) {
     picture("pre.png", kGreen);
     auto& cache = director().textures();
     const std::string file = root_.path("pre.png");
     const size_t nodes = api()._regist_.Display.size();
     runBody("  call 이미지로딩(파일명=\"pre.png\")\n  call 이미지로딩(파일명=\"없음.png\")\n  call 이미지로딩()\n");
-    EXPECT_NE(cache.find(file), nullptr);
+    EXPECT_EQ(cache.find(file), nullptr);  // on its way, not decoded on this thread
+    EXPECT_TRUE(director().imageLoader().busy());
+    // Shown before the preload has arrived: the same decode brings it.
+    runBody("  call 이미지(아이디=\"early\", 파일명=\"pre.png\", 위치=\"왼쪽상단\")\n");
+    settle();
+    ASSERT_NE(cache.find(file), nullptr);
+    ASSERT_NE(sprite("early"), nullptr);
+    EXPECT_EQ(sprite("early")->sprite()->texture(), cache.find(file));
+    EXPECT_TRUE(near(at(snapshot(), 2, 2), kGreen));
+    runBody("  call 삭제(아이디=\"early\")\n");
+    settle();
     EXPECT_EQ(api()._regist_.Display.size(), nodes);
 
     library().context().state.sheetCache["sheet"] = nlohmann::json::object();

@@ -1,6 +1,10 @@
 // Save slots through their commands on the real offscreen display: a scene with nodes, a timer, a
 // key hook, a thread waiting for a tap and a sleeping thread saved into real files, loaded back and
 // going on where it stood.
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "SlotFixture.h"
 #include "api/Timer.h"
 #include "vm/VmState.h"
@@ -170,14 +174,57 @@ TEST_F(SaveLoad, AFailedWriteIsPrintedAndLeavesTheOldSlot) {
     vm().assign("단계", 5.0);
     printed.clear();
     {
-        // Every file but the small ones fails part-way.
+        // Every file but the small ones fails part-way. Nothing reads the slot: the writer's failure
+        // comes back at a frame.
         testing_support::FileSizeLimit limit(64);
-        run("saver.hbx");
+        CommandTest::run("saver.hbx");
+        EXPECT_EQ(var("이어짐"), vm::Value("예"));
+        for (int i = 0; i < 2000 && !printedLine("저장 1: "); ++i) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     EXPECT_TRUE(printedLine("저장 1: "));
     EXPECT_EQ(readText(slotPath("1", "info")), oldInfo);
     EXPECT_EQ(readText(slotPath("1", "p")), oldP);
     EXPECT_EQ(leftovers(), 0) << "a failed write removes its hidden folder";
+}
+
+// The writes go to a thread of their own; every reader and writer of slots after a save waits for
+// them, so the thread that saved sees its slot whole at once.
+TEST_F(SaveLoad, SlotCommandsRightAfterASaveSeeTheNewSlot) {
+    saveStory();
+    struct Case {
+        const char* name;
+        std::string body;  // runs right after the save, in the same thread
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"check", "  call 저장체크(번호=1)\n", [this] {
+             EXPECT_EQ(var("저장체크.결과"), vm::Value(1.0));
+             EXPECT_EQ(var("저장체크.제목"), vm::Value("새 저장"));
+         }},
+        {"delete", "  call 저장삭제(번호=1)\n", [this] { EXPECT_FALSE(exists(slotPath("1"))); }},
+        {"second save", "  call 저장(번호=1, 저장제목=\"셋째\")\n", [this] {
+             settleWrites();
+             EXPECT_EQ(readJson(slotPath("1", "info"))["name"], "셋째");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("saver.hbx");
+        ASSERT_EQ(readJson(slotPath("1", "info"))["name"], "첫 저장");
+        CommandTest::runBody("  call 저장(번호=1, 저장제목=\"새 저장\")\n" + c.body);
+        c.check();
+        settleWrites();
+        EXPECT_EQ(leftovers(), 0) << "the replaced slots are removed once the writer is at rest";
+    }
+    // A load right after a save restores what was saved then.
+    vm().assign("단계", 3.0);
+    CommandTest::run("saver.hbx");
+    EXPECT_TRUE(api().director().writer().busy()) << "the save was handed to the writer";
+    loadStory();
+    EXPECT_EQ(num("단계"), 3);
 }
 
 TEST_F(SaveLoad, ARestoreThatFailsAfterTheTeardownRunsTheMainSceneAgain) {

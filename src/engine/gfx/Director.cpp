@@ -82,6 +82,7 @@ bool Director::frame() {
 
     pollEvents();
     loader_.pollCompleted();
+    writer_.poll();
     if (tick_) tick_(static_cast<float>(dt));
     actions_.update(static_cast<float>(dt));
     drawIfChanged();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/BackgroundWriter.h"
 #include "engine/gfx/ActionManager.h"
 #include "engine/gfx/ImageLoader.h"
 #include "engine/gfx/Node.h"
@@ -60,6 +61,8 @@ public:
     // The fonts and glyph atlas that every label shares; made on first use.
     const std::shared_ptr<TextSystem>& text();
     ImageLoader& imageLoader() { return loader_; }
+    // File writes off the main thread (save slots); their outcomes come back at each frame.
+    base::BackgroundWriter& writer() { return writer_; }
     ActionManager& actions() { return actions_; }
     uint64_t framesRun() const { return framesRun_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
@@ -74,6 +77,7 @@ private:
     TextureCache textures_;
     std::shared_ptr<TextSystem> text_;
     ImageLoader loader_;
+    base::BackgroundWriter writer_;
     ActionManager actions_;
     RedrawFlag redraw_;
     InputDispatcher input_;

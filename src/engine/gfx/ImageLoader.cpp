@@ -31,13 +31,22 @@ ImageLoader::~ImageLoader() {
 void ImageLoader::load(std::string label, Source source, Done done) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(label), std::move(source), std::move(done), std::nullopt, {}});
+        queue_.push_back({std::move(label), std::move(source), std::move(done), {}, std::nullopt, {}});
     }
     wake_.notify_one();
 }
 
 void ImageLoader::loadFile(const std::string& path, Done done) {
-    load(path, [path] { return readFileBytes(path); }, std::move(done));
+    if (auto it = files_.find(path); it != files_.end()) {
+        it->second.push_back(std::move(done));
+        return;
+    }
+    files_[path];
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back({path, [path] { return readFileBytes(path); }, std::move(done), path, std::nullopt, {}});
+    }
+    wake_.notify_one();
 }
 
 void ImageLoader::work() {
@@ -69,7 +78,16 @@ int ImageLoader::pollCompleted() {
         std::shared_ptr<Texture> tex;
         if (job.image) tex = Texture::fromImage(std::move(*job.image));
         else base::logf("picture %s cannot be loaded: %s\n", job.label.c_str(), job.error.c_str());
+        std::vector<Done> later;
+        if (!job.file.empty()) {
+            if (auto it = files_.find(job.file); it != files_.end()) {
+                later = std::move(it->second);
+                files_.erase(it);
+            }
+        }
         if (job.done) job.done(tex);
+        for (auto& d : later)
+            if (d) d(tex);
     }
     return static_cast<int>(done.size());
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,6 +33,8 @@ public:
 
     // label names the picture in messages.
     void load(std::string label, Source source, Done done);
+    // A file asked for again while its first load is on its way is decoded once: every callback
+    // gets that texture, in the order asked.
     void loadFile(const std::string& path, Done done);
     // Makes the textures of every decoded picture and runs their callbacks; returns how many.
     int pollCompleted();
@@ -43,6 +46,7 @@ private:
         std::string label;
         Source source;
         Done done;
+        std::string file;  // non-empty: a loadFile job, whose later callbacks wait in files_
         std::optional<Image> image;
         std::string error;
     };
@@ -51,6 +55,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> queue_, finished_;
+    std::map<std::string, std::vector<Done>> files_;  // main thread only: files on their way
     int decoding_ = 0;
     bool stopping_ = false;
     std::thread worker_;

@@ -158,3 +158,22 @@ TEST_F(GfxTest, BackgroundSpriteExistsAtOnceAndTakesItsTextureLater) {
     finishLoading(d);
     EXPECT_TRUE(gone.expired());
 }
+
+TEST_F(GfxTest, AFileAskedForAgainWhileOnItsWayIsDecodedOnce) {
+    TempFolder dir;
+    std::string path = writeText(dir.path("twice.png"), asText(encodePng(solid(8, 4, {0, 0, 255, 255}))));
+    auto& d = *director_;
+    std::vector<std::shared_ptr<Texture>> got;
+    for (int i = 0; i < 3; ++i) d.imageLoader().loadFile(path, [&got](std::shared_ptr<Texture> t) { got.push_back(std::move(t)); });
+    finishLoading(d);
+    ASSERT_EQ(got.size(), 3u);
+    ASSERT_NE(got[0], nullptr);
+    EXPECT_EQ(got[1], got[0]);
+    EXPECT_EQ(got[2], got[0]);
+    // Once it has arrived, a new request decodes the file again.
+    d.imageLoader().loadFile(path, [&got](std::shared_ptr<Texture> t) { got.push_back(std::move(t)); });
+    finishLoading(d);
+    ASSERT_EQ(got.size(), 4u);
+    ASSERT_NE(got[3], nullptr);
+    EXPECT_NE(got[3], got[0]);
+}
