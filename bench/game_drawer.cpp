@@ -8,10 +8,7 @@
 // The opening's longest frame, three runs: 36.1 ms wall, 34.5 ms CPU while "이미지로딩" decoded
 // on the main thread; 4.9 ms wall, 4.8 ms CPU (--draw: 10.1 ms wall, 5.1 ms CPU) with the decode
 // on the loader's worker.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -25,34 +22,16 @@
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "player_process.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
 
-bool run(std::vector<std::string> all) {
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using playerbench::readJson;
 
-json readJson(const fs::path& p) {
-    std::ifstream in(p);
-    return json::parse(in, nullptr, false);
-}
+bool run(std::vector<std::string> all) { return playerbench::spawnQuiet(std::move(all)) == 0; }
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -1,13 +1,10 @@
 // The whole play-through of the end-to-end test by the player on a package (the one the tests pack
 // by default): its first process from the title to the exit prompt and its second from slot 3 to
-// the unlocked gallery, over one writable folder, once with --no-draw and once drawing every frame. Reports wall time, game time, frames,
-// frames drawn, CPU per frame (mean, 99th percentile, largest, frames over 16 ms), peak resident
-// memory and the wall time from exec to the first frame drawn.
+// the unlocked gallery, over one writable folder, once with --no-draw and once drawing every
+// frame. Reports for each process wall time, game time, frames, frames drawn, CPU per frame (mean,
+// 99th percentile, largest, frames over 16 ms), peak resident memory and the wall time from exec
+// to the first frame drawn.
 //   bench_game_playthrough [PACKAGE]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -18,8 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PlaythroughScript.h"
-
-extern char** environ;
+#include "player_process.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -47,24 +43,12 @@ Run play(const std::string& package, const fs::path& dir, const std::string& nam
                                  "--headless", "--fixed-step", "--seed", "7", "--time", "1400",
                                  "--input", (dir / (name + ".jsonl")).string(), "--dump", (dir / (name + ".json")).string()};
     if (!draw) all.push_back("--no-draw");
-    std::vector<char*> args;
-    for (auto& a : all) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
     Run r;
     const double started = monotonic();
-    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (rc == 0) waitpid(pid, &status, 0);
+    const int status = playerbench::spawnQuiet(std::move(all));
     r.wall = monotonic() - started;
-    std::ifstream in(dir / (name + ".json"));
-    r.dump = json::parse(in, nullptr, false);
-    if (rc != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !r.dump.is_object()) r.dump = nullptr;
+    r.dump = playerbench::readJson(dir / (name + ".json"));
+    if (status != 0 || !r.dump.is_object()) r.dump = nullptr;
     else r.dump["process"]["spawned"] = started;
     return r;
 }

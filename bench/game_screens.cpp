@@ -8,9 +8,6 @@
 //   bench_game_screens [rest seconds]
 // Figures on an idle 8-core machine: about 0.4 ms of CPU a talk line (the waiting frames' share is
 // below 0.02 ms), the title at rest about 1.2 % of a core.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,38 +20,22 @@
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "player_process.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
 
-constexpr int kLines = 1000;
+using playerbench::readJson;
 
-json readJson(const fs::path& p) {
-    std::ifstream in(p);
-    return json::parse(in, nullptr, false);
-}
+constexpr int kLines = 1000;
 
 // Runs kova on the package with the given options; false when it failed.
 bool runPlayer(std::vector<std::string> args) {
     std::vector<std::string> all{KOVA_PLAYER, "--game", KOVA_PLAY_PACKAGE};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return playerbench::spawnQuiet(std::move(all)) == 0;
 }
 
 void write(const fs::path& p, const std::string& text) {

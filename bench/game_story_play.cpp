@@ -13,9 +13,6 @@
 // the main thread (the driver's setup and binning of the draw calls included), spread thin: no
 // function of the player's own reaches 0.05% of the process's samples, and a copy (memmove, 0.2%)
 // is the largest single item.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,34 +25,15 @@
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "player_process.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
 
-int spawnQuiet(std::vector<std::string> all) {
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-json readJson(const fs::path& p) {
-    std::ifstream in(p);
-    return json::parse(in, nullptr, false);
-}
+using playerbench::readJson;
+using playerbench::spawnQuiet;
 
 // The title's start, skip mode through the drawer, then the given lines.
 std::string script(const std::vector<json>& lines) {
