@@ -64,6 +64,7 @@ void report(const char* mode, const char* name, const Run& r) {
                 cpu["max"].get<double>(), cpu["over16"].get<int>(), p["peakResident"].get<double>() / 1048576.0,
                 p["firstDrawnAt"].is_number() ? (p["firstDrawnAt"].get<double>() - p["spawned"].get<double>()) * 1e3
                                               : -1.0);
+    std::fflush(stdout);
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ bool Player::frameWithoutDrawing() {
     director_->imageLoader().pollCompleted();
     tick(dt);
     director_->actions().update(dt);
+    // Nothing presents: every tenth frame the GL is made to finish, so what it keeps for deleted
+    // textures is given back.
+    if (frames_ % 10 == 0 && window_) window_->finishGl();
     return !director_->isEnding();
 }
 

@@ -112,4 +112,6 @@ void Window::present() {
     if (native_->finishOnPresent) glFinish();
 }
 
+void Window::finishGl() { glFinish(); }
+
 }  // namespace engine

@@ -34,6 +34,9 @@ public:
     // A point in window coordinates (top-left origin, y down) to design coordinates (y up).
     Vec2 toDesign(float windowX, float windowY) const;
     void present();
+    // Waits until the GL has done everything asked of it, so that a run that never presents lets
+    // llvmpipe release what it keeps for deleted textures and finished frames.
+    void finishGl();
 
     // The system window and context, for the engine's own sources (engine/gfx/detail/WindowNative.h).
     struct Native;
