@@ -1,14 +1,13 @@
 // The frame loop: the input script's events before each frame, the frame (drawn or not), the game
 // clock and its limit, the pacing of real-time frames; at the end the flush and the dump.
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "api/Api.h"
-#include "api/SoundRegistry.h"
 #include "api/ScriptPath.h"
+#include "api/SoundRegistry.h"
 #include "base/Log.h"
 #include "boot/Dump.h"
 #include "boot/Player.h"

@@ -78,11 +78,13 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
     }
 
-    // The player on the package, headless in fixed steps, until game time `seconds`.
-    PlayRun play(double seconds, const std::vector<json>& input = {}) const {
+    // The player on the package, headless in fixed steps, until game time `seconds`; `extra` adds
+    // options such as the scene to start.
+    PlayRun play(double seconds, const std::vector<json>& input = {}, const std::vector<std::string>& extra = {}) const {
         std::vector<std::string> args{KOVA_PLAYER,  "--game",    package(),         "--writable",
                                       writable(),   "--headless", "--fixed-step",   "--no-draw",
                                       "--time",     std::to_string(seconds), "--dump", dir_.path("dump.json")};
+        args.insert(args.end(), extra.begin(), extra.end());
         if (!input.empty()) {
             std::string text;
             for (const auto& l : input) text += l.dump() + "\n";

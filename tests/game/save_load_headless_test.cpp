@@ -93,16 +93,7 @@ protected:
         ASSERT_EQ(r.status, 0) << r.out;
     }
     PlayRun playScene(const std::string& scene, double seconds, const std::vector<json>& input) const {
-        std::vector<std::string> args{KOVA_PLAYER, "--game",    package(),     "--writable", writable(),
-                                      "--headless", "--fixed-step", "--no-draw", "--scene",   scene,
-                                      "--seed",     "1",         "--time",      std::to_string(seconds),
-                                      "--dump",     dir_.path("dump.json")};
-        std::string text;
-        for (const auto& l : input) text += l.dump() + "\n";
-        std::ofstream(dir_.path("input.jsonl")) << text;
-        args.insert(args.end(), {"--input", dir_.path("input.jsonl")});
-        fs::remove(dir_.path("dump.json"));
-        return spawnAndWait(args, dir_.path("player.txt"), dir_.path("dump.json"));
+        return play(seconds, input, {"--scene", scene, "--seed", "1"});
     }
     json slotFile(const std::string& slot, const std::string& file) const {
         return json::parse(readFile(fs::path(writable()) / "save" / slot / file), nullptr, false);
