@@ -1,5 +1,6 @@
 #include "api/ScreenShot.h"
 
+#include <memory>
 #include <vector>
 
 #include "api/Api.h"
@@ -19,14 +20,37 @@ namespace {
 
 constexpr const char* kWhat = "takeScreenShot";
 
-std::vector<std::shared_ptr<Node>> hideLeftOut(Api& api) {
-    std::vector<std::shared_ptr<Node>> hidden;
-    for (const auto& node : api._regist_.Display.values())
-        if (!node->includeScreenShot && node->isVisible()) {
-            node->setVisible(false);
-            hidden.push_back(node);
-        }
-    return hidden;
+// The nodes kept out of screenshots, hidden while one is taken.
+class LeftOut {
+public:
+    explicit LeftOut(Api& api) {
+        for (const auto& node : api._regist_.Display.values())
+            if (!node->includeScreenShot && node->isVisible()) {
+                node->setVisible(false);
+                hidden_.push_back(node);
+            }
+    }
+    ~LeftOut() {
+        for (const auto& node : hidden_) node->setVisible(true);
+    }
+    LeftOut(const LeftOut&) = delete;
+    LeftOut& operator=(const LeftOut&) = delete;
+
+private:
+    std::vector<std::shared_ptr<Node>> hidden_;
+};
+
+// The scene drawn at the design size on black into a target of its own; none when the target
+// cannot be made.
+std::unique_ptr<engine::RenderTarget> drawScene(Api& api) {
+    engine::Director& director = api.director();
+    auto target = engine::RenderTarget::create(api.WIN_WIDTH, api.WIN_HEIGHT);
+    if (!target) return nullptr;
+    target->begin(director.renderer(), {0, 0, 0, 1});
+    if (const auto& scene = api.scene()) scene->visit();
+    target->end(director.renderer());
+    native::forceRender(director);
+    return target;
 }
 
 void write(const engine::RenderTarget& target, const std::string& file, const std::string& path) {
@@ -38,47 +62,34 @@ void write(const engine::RenderTarget& target, const std::string& file, const st
 }  // namespace
 
 void takeScreenShot(Api& api, const ScreenShotCallback& callback, const std::optional<std::string>& path) {
-    const std::vector<std::shared_ptr<Node>> hidden = hideLeftOut(api);
-
     engine::Director& director = api.director();
     std::shared_ptr<Sprite> screenshot;
     std::optional<std::string> file;
-    if (auto target = engine::RenderTarget::create(api.WIN_WIDTH, api.WIN_HEIGHT)) {
-        target->begin(director.renderer(), {0, 0, 0, 1});
-        if (const auto& scene = api.scene()) scene->visit();
-        target->end(director.renderer());
-        native::forceRender(director);
-
-        screenshot = Sprite::create(api, "ScreenShot", target->texture());
-        if (screenshot) {
-            screenshot->setPosition(api.WIN_WIDTH / 2.0, api.WIN_HEIGHT / 2.0);
-            screenshot->setFlippedY(true);
+    {
+        const LeftOut leftOut(api);
+        if (auto target = drawScene(api)) {
+            screenshot = Sprite::create(api, "ScreenShot", target->texture());
+            if (screenshot) {
+                screenshot->setPosition(api.WIN_WIDTH / 2.0, api.WIN_HEIGHT / 2.0);
+                screenshot->setFlippedY(true);
+            }
+            if (path) {
+                file = joinInside(api.files().writablePath(), *path, kWhat);
+                if (file) write(*target, *file, *path);
+            }
+            native::forceRender(director);
         }
-        if (path) {
-            file = joinInside(api.files().writablePath(), *path, kWhat);
-            if (file) write(*target, *file, *path);
-        }
-        native::forceRender(director);
     }
-
-    for (const auto& node : hidden) node->setVisible(true);
     if (file) director.textures().remove(*file);
     if (callback) callback(std::move(screenshot));
 }
 
 std::optional<engine::Image> screenPixels(Api& api) {
-    const std::vector<std::shared_ptr<Node>> hidden = hideLeftOut(api);
-    engine::Director& director = api.director();
-    std::optional<engine::Image> pixels;
-    if (auto target = engine::RenderTarget::create(api.WIN_WIDTH, api.WIN_HEIGHT)) {
-        target->begin(director.renderer(), {0, 0, 0, 1});
-        if (const auto& scene = api.scene()) scene->visit();
-        target->end(director.renderer());
-        native::forceRender(director);
-        pixels = target->readPixels();
-        native::forceRender(director);
-    }
-    for (const auto& node : hidden) node->setVisible(true);
+    const LeftOut leftOut(api);
+    auto target = drawScene(api);
+    if (!target) return std::nullopt;
+    engine::Image pixels = target->readPixels();
+    native::forceRender(api.director());
     return pixels;
 }
 

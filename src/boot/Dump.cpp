@@ -87,12 +87,6 @@ json drawn(const kova::Api& api) {
     return out;
 }
 
-json hookIds(const std::vector<std::string>& ids) {
-    json out = json::array();
-    for (const auto& id : ids) out.push_back(id);
-    return out;
-}
-
 json backlog(const kova::Backlog& b) {
     json entries = json::array();
     for (const auto& e : b.logdatas) entries.push_back({{"name", e.name ? json(*e.name) : json(nullptr)}, {"text", e.text}});
@@ -196,8 +190,8 @@ json dumpState(const DumpSources& s) {
         {"music", s.sounds ? music(*s.sounds) : json(nullptr)},
         {"sounds", s.sounds ? effects(*s.sounds) : json::array()},
         {"dialogConfigs", s.dialog ? dialogConfigs(*s.dialog) : json::object()},
-        {"keyHooks", s.api && s.api->scene() ? hookIds(s.api->scene()->keyboards.ids()) : json::array()},
-        {"gestureHooks", s.api && s.api->scene() ? hookIds(s.api->scene()->touchGestures.ids()) : json::array()},
+        {"keyHooks", s.api && s.api->scene() ? json(s.api->scene()->keyboards.ids()) : json::array()},
+        {"gestureHooks", s.api && s.api->scene() ? json(s.api->scene()->touchGestures.ids()) : json::array()},
         {"backlog", s.backlog ? backlog(*s.backlog) : json(nullptr)},
         {"remote", std::move(remote)},
         {"browser", s.browser ? json(*s.browser) : json::array()},

@@ -140,11 +140,7 @@ nlohmann::json Player::dump() const {
 bool Player::reached(const std::string& macro, int instruction) {
     // A scene run in a thread of its own is named by its module; one run inside a thread by the name
     // it was called with.
-    std::string packaged;
-    if (auto path = fileManifest_.lookup("scene/" + macro)) {
-        packaged = *path;
-        if (packaged.size() > 4 && packaged.compare(packaged.size() - 4, 4, ".hbc") == 0) packaged.resize(packaged.size() - 4);
-    }
+    const std::string packaged = machine_.packagedModule(macro).value_or(std::string());
     for (const auto& t : machine_.loops()) {
         if (!t->alive) continue;
         for (const auto& f : t->frames)

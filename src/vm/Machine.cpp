@@ -66,17 +66,18 @@ void Machine::registerModule(const Module& m, const std::string& name) {
     }
 }
 
+std::optional<std::string> Machine::packagedModule(const std::string& name) const {
+    if (!hooks.lookupFile) return std::nullopt;
+    std::optional<std::string> packaged = hooks.lookupFile("module/" + name);
+    if (!packaged) packaged = hooks.lookupFile("scene/" + name);
+    if (!packaged) return std::nullopt;
+    return packaged->size() >= 4 ? packaged->substr(0, packaged->size() - 4) : std::string();
+}
+
 void Machine::OpenHBX(const std::string& name) {
     Try(
         [&] {
-            std::string path = name;
-            std::optional<std::string> packaged;
-            if (hooks.lookupFile) {
-                packaged = hooks.lookupFile("module/" + name);
-                if (!packaged) packaged = hooks.lookupFile("scene/" + name);
-            }
-            if (packaged) path = packaged->size() >= 4 ? packaged->substr(0, packaged->size() - 4) : std::string();
-            registerModule(*loadModule(path), name);
+            registerModule(*loadModule(packagedModule(name).value_or(name)), name);
         },
         Catch([&](const std::string& msg) { print(msg); }));
 }

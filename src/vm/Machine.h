@@ -100,6 +100,9 @@ public:
     // else the macro from its start.
     std::pair<std::string, int> bookmark(const std::string& macroName, const std::string& label) const;
     void OpenHBX(const std::string& name);
+    // The module path (without ".hbc") that OpenHBX loads for a logical name through the file
+    // manifest ("module/" then "scene/"); none when the manifest lists neither.
+    std::optional<std::string> packagedModule(const std::string& name) const;
     // A loaded module by path, loading it when needed; throws ScriptError on failure, and for a
     // path that is not relative or has an empty or ".." component.
     std::shared_ptr<const Module> loadModule(const std::string& path) { return modules_.load(path, hooks.readModule); }

@@ -28,12 +28,16 @@ ImageLoader::~ImageLoader() {
     worker_.join();
 }
 
-void ImageLoader::load(std::string label, Source source, Done done) {
+void ImageLoader::enqueue(Job job) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back({std::move(label), std::move(source), std::move(done), {}, std::nullopt, {}});
+        queue_.push_back(std::move(job));
     }
     wake_.notify_one();
+}
+
+void ImageLoader::load(std::string label, Source source, Done done) {
+    enqueue({std::move(label), std::move(source), std::move(done), {}, std::nullopt, {}});
 }
 
 void ImageLoader::loadFile(const std::string& path, Done done) {
@@ -42,11 +46,7 @@ void ImageLoader::loadFile(const std::string& path, Done done) {
         return;
     }
     files_[path];
-    {
-        std::lock_guard lock(mutex_);
-        queue_.push_back({path, [path] { return readFileBytes(path); }, std::move(done), path, std::nullopt, {}});
-    }
-    wake_.notify_one();
+    enqueue({path, [path] { return readFileBytes(path); }, std::move(done), path, std::nullopt, {}});
 }
 
 void ImageLoader::work() {

@@ -50,6 +50,7 @@ private:
         std::optional<Image> image;
         std::string error;
     };
+    void enqueue(Job job);
     void work();
 
     mutable std::mutex mutex_;
