@@ -145,9 +145,14 @@ void readRecords(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+// The player is made before the first input, so the window and GL set-up never count as an input's leak.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    makePlayer();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    if (!player) makePlayer();
     readRecords(data, size);
     writeSlot(std::string_view(reinterpret_cast<const char*>(data), size));
     commands::CommandContext& ctx = player->library->context();

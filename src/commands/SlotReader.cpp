@@ -3,6 +3,7 @@
 // shader and sound records, the machine state through the machine's own check, the content
 // version). A slot is outside input: sizes and nesting are capped, and nothing in it is evaluated.
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -408,6 +409,8 @@ std::variant<SlotInfo, std::string> readSlotInfo(CommandContext& ctx, const std:
         return Reader(ctx, folder).info();
     } catch (const Bad& b) {
         return b.what;
+    } catch (const std::exception& e) {
+        return std::string("it cannot be read: ") + e.what();
     }
 }
 
@@ -425,6 +428,8 @@ std::variant<std::shared_ptr<ReadSlot>, std::string> readSlot(CommandContext& ct
         r.display(*slot);
     } catch (const Bad& b) {
         return b.what;
+    } catch (const std::exception& e) {
+        return std::string("it cannot be read: ") + e.what();
     }
     return slot;
 }

@@ -48,10 +48,24 @@ protected:
         writeFile(writable("direct") + "/UserDefault.data",
                   R"({"$firststart": 1, "$bgm": 0.5, "$se": 1, "$text": 0.02, "$automode": 50})");
         run_ = new Run(play("direct", s, 400));
+
+        // Auto-read switched on in the drawer before the first of them; nothing taps from then on.
+        Script a;
+        a.start().skip();
+        a.at(kLines[0].before).endSkip().tap(1.0, 1237, 611).tap(2.0, 980, 400);
+        for (const DirectLine& l : kLines) {
+            a.at(l.first + 8);
+            for (int i = 0; i < kAutoDumps; ++i) a.dump(kAutoStep * (i + 1), autoDump(l, i));
+        }
+        writeFile(writable("direct-auto") + "/UserDefault.data",
+                  R"({"$firststart": 1, "$bgm": 0.5, "$se": 1, "$text": 0.02, "$automode": 50})");
+        autoRun_ = new Run(play("direct-auto", a, 400));
     }
     static void TearDownTestSuite() {
         delete run_;
         run_ = nullptr;
+        delete autoRun_;
+        autoRun_ = nullptr;
         StoryRun::TearDownTestSuite();
     }
     void SetUp() override { ASSERT_TRUE(run_ && run_->end.status == 0) << (run_ ? run_->end.out : "no run"); }
@@ -72,7 +86,12 @@ protected:
                 if (letter != "\n") all += letter;
         return all;
     }
+    static constexpr int kAutoDumps = 20;
+    static constexpr double kAutoStep = 0.15;
+    static std::string autoDump(const DirectLine& l, int i) { return "auto" + l.name() + "-" + std::to_string(i); }
+
     static inline Run* run_ = nullptr;
+    static inline Run* autoRun_ = nullptr;
 };
 
 // The letter labels of the text window, in the order they were made.
@@ -194,6 +213,36 @@ TEST_F(StoryDirectLines, EachLineEntersTheBacklogOnceInItsPlaceAmongTheTalkLines
             EXPECT_EQ(entries[end - 4 + i]["text"], want[i]) << i;
             EXPECT_EQ(entries[end - 4 + i]["name"], "") << i;
         }
+    }
+}
+
+TEST_F(StoryDirectLines, AutoReadTypesEachLineOutWaitsItsDelayAndGoesOnWithoutATap) {
+    ASSERT_TRUE(autoRun_ && autoRun_->end.status == 0) << (autoRun_ ? autoRun_->end.out : "no run");
+    const double delay = 50 * 2 / 100.0;  // "$automode" 50
+    for (const DirectLine& l : kLines) {
+        SCOPED_TRACE(l.name());
+        const double typing = static_cast<double>(base::decodeUtf8(letters(l)).size()) * kTextInterval;
+        std::optional<double> whole, gone;
+        for (int i = 0; i < kAutoDumps; ++i) {
+            const json& d = (*autoRun_)[autoDump(l, i)];
+            ASSERT_TRUE(d.is_object()) << autoRun_->end.out;
+            const double t = kAutoStep * (i + 1);
+            if (storyAt(d) != l.waiting()) {
+                if (!gone) gone = t;
+                continue;
+            }
+            EXPECT_FALSE(gone) << "the line came back at " << t;
+            // The drawer's speed sample stays behind transparent once the drawer is shut.
+            std::string shown;
+            for (const json* label : letterLabels(d))
+                if ((*label)["opacity"].get<double>() > 0) shown += (*label)["text"].get<std::string>();
+            if (shown == letters(l) && !whole) whole = t;
+        }
+        ASSERT_TRUE(whole) << "the line was never shown whole";
+        ASSERT_TRUE(gone) << "auto-read never passed the line";
+        EXPECT_GE(*whole, typing - kAutoStep) << "typed, not shown at once";
+        EXPECT_GE(*gone - *whole, delay - 2 * kAutoStep) << "the whole line stays for the auto-read delay";
+        EXPECT_LE(*gone, typing + delay + 3 * kAutoStep);
     }
 }
 
