@@ -206,6 +206,16 @@ TEST_F(HookTest, KeyBlockersRetagAllHooksAndReleaseOnlyTheirOwn) {
     EXPECT_EQ(var("순서"), vm::Value("|나나나나가나가나가나가나")) << "the stored kind releases the node's tag";
 }
 
+TEST_F(HookTest, AKeyBlockerWithTheEmptyIdHoldsUntilAnotherBlockerRetagsAndLeaves) {
+    runBody("  call 키입력(아이디=\"1\", 매크로=\"가\")\n  call 이전키입력막기(아이디=\"\")\n"
+            "  call 삭제(아이디=\"\")\n");
+    space();
+    EXPECT_EQ(var("순서"), vm::Value("|")) << "no 삭제 reaches a blocker without an id";
+    runBody("  call 이전키입력막기(아이디=\"B\")\n  call 삭제(아이디=\"B\")\n");
+    space();
+    EXPECT_EQ(var("순서"), vm::Value("|가가"));
+}
+
 TEST_F(HookTest, AKeyBlockerLeavingThroughAnEffectReleasesTheHooksUnderItsOwnId) {
     runBody("  call 키입력(아이디=\"1\", 매크로=\"가\")\n  call 이전키입력막기(아이디=\"A\")\n"
             "  call 삭제(아이디=\"A\", 효과=\"다운페이드\", 효과시간=0.2)\n");
