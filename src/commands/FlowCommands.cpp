@@ -55,15 +55,14 @@ kova::Timer::Function timerMacro(CommandContext& ctx) {
 
 void startTimer(CommandContext& ctx, const Args& a) {
     const std::string id = a.text("아이디");
-    const vm::Value interval = a.raw("시간", "1");
-    const auto seconds = numberOf(interval);
-    if (!seconds || std::isnan(*seconds))
-        throw vm::ScriptError("시간 '" + interval.toText() + "' is not a number: timer '" + id + "' is not made");
+    // A 시간 that is no number counts as the default second.
+    double seconds = a.numberOr("시간", "1", 1);
+    if (std::isnan(seconds)) seconds = 1;
     std::optional<double> count = numberOf(a.raw("횟수", "0"));
     if (count == 0.0) count.reset();
     nlohmann::json userdata = nlohmann::json::object();
     if (vm::Value macro = a.raw("매크로"); !macro.isNil()) userdata["call"] = native::textToJson(macro.toText());
-    auto timer = kova::Timer::create(ctx.api, id, *seconds, timerMacro(ctx), true, count, std::move(userdata));
+    auto timer = kova::Timer::create(ctx.api, id, seconds, timerMacro(ctx), true, count, std::move(userdata));
     timer->kind = kTimerMacro;
     timer->run();
 }

@@ -48,12 +48,6 @@ void startHookMacro(vm::Machine& vm, const std::string& who, const std::optional
         vm::Catch([&](const std::string& message) { vm.print(who + ": " + message); }));
 }
 
-std::optional<std::string> macroArgument(const Args& a, std::string_view arg) {
-    vm::Value v = a.raw(arg);
-    if (v.isNil()) return std::nullopt;
-    return v.toText();
-}
-
 // keyMacro
 kova::KeyHook::Function keyMacro(CommandContext& ctx, std::optional<std::string> macro) {
     return [&ctx, macro = std::move(macro)](int press, int code, const vm::Value&, std::optional<kova::HookPoint> at) {
@@ -116,12 +110,21 @@ kova::ExitFunction resumeKeyHooks(CommandContext& ctx) {
     };
 }
 
+// A hook or trigger must name its macro: without one the command fails and nothing is registered.
+std::string requiredText(const Args& a, std::string_view arg, const std::string& id) {
+    vm::Value v = a.raw(arg);
+    if (v.isNil())
+        throw vm::ScriptError(a.command() + " '" + id + "' names no " + std::string(arg) + ": nothing is registered");
+    return v.toText();
+}
+
 void registKeyboard(CommandContext& ctx, const Args& a) {
+    const std::string id = a.text("아이디");
     kova::KeyHook hook;
-    hook.macro = macroArgument(a, "매크로");
+    hook.macro = requiredText(a, "매크로", id);
     hook.func = keyMacro(ctx, hook.macro);
     hook.kind = kKeyMacro;
-    currentScene(ctx)->keyboards.regist(a.text("아이디"), std::move(hook));
+    currentScene(ctx)->keyboards.regist(id, std::move(hook));
 }
 
 void registGesture(CommandContext& ctx, const Args& a) {
@@ -144,8 +147,10 @@ void keyModal(CommandContext& ctx, const Args& a) {
 }
 
 void registTrigger(CommandContext& ctx, const Args& a) {
-    const std::string variable = a.text("변수이름");
-    ctx.vm.vars().registVariableTrigger(a.text("아이디"), variable, triggerMacro(ctx, variable, macroArgument(a, "매크로")));
+    const std::string id = a.text("아이디");
+    const std::string variable = requiredText(a, "변수이름", id);
+    std::string macro = requiredText(a, "매크로", id);
+    ctx.vm.vars().registVariableTrigger(id, variable, triggerMacro(ctx, variable, std::move(macro)));
 }
 
 }  // namespace

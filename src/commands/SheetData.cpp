@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "api/Api.h"
 #include "api/ScriptPath.h"
@@ -11,10 +12,29 @@
 namespace commands {
 namespace {
 
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// The packaged file, found as the file utilities find it but never in the writable folder, which
+// is among their search paths.
 std::optional<std::string> readPackaged(kova::Api& api, const std::string& packaged) {
-    const std::string path = api.files().fullPathForFilename(packaged);
-    if (path.empty()) return std::nullopt;
-    return engine::FileUtils::readFile(path);
+    if (packaged.empty()) return std::nullopt;
+    const engine::FileUtils& files = api.files();
+    std::vector<std::string> candidates;
+    if (packaged[0] == '/') {
+        candidates.push_back(packaged);
+    } else {
+        for (const std::string& folder : files.searchPaths()) candidates.push_back(folder + packaged);
+        candidates.push_back(files.resourceRoot() + packaged);
+    }
+    const std::string& writable = files.writablePath();
+    for (const std::string& path : candidates) {
+        if (path.compare(0, writable.size(), writable) == 0) continue;
+        if (isRegularFile(path)) return engine::FileUtils::readFile(path);
+    }
+    return std::nullopt;
 }
 
 // The document's text: the writable copy first in a development build, else the packaged file.
@@ -22,8 +42,7 @@ std::optional<std::string> readDocument(CommandContext& ctx, const std::string& 
     if (!ctx.exported) {
         if (kova::isSafeScriptPath(packaged)) {
             const std::string copy = ctx.api.files().writablePath() + packaged;
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(copy, ec)) return engine::FileUtils::readFile(copy);
+            if (isRegularFile(copy)) return engine::FileUtils::readFile(copy);
         }
     }
     return readPackaged(ctx.api, packaged);

@@ -110,15 +110,13 @@ double finiteBound(const Args& a, std::string_view arg, double fallback) {
     return v;
 }
 
-// A whole number from the whole numbers within the bounds, each equally likely; between two bounds
-// that hold no whole number, a number between them.
+// A whole number between the bounds cut down to whole numbers (4.5 to 9 draws 4 to 9), each equally
+// likely.
 double draw(kova::Api& api, double low, double high) {
     api.uniform();  // the first number of every draw is dropped
     if (low == high) return low;
-    const double u = api.uniform();
-    const double first = std::ceil(low), last = std::floor(high);
-    if (first > last) return low + u * (high - low);
-    return std::min(last, first + std::floor(u * (last - first + 1)));
+    const double first = std::floor(low), last = std::floor(high);
+    return std::min(last, first + std::floor(api.uniform() * (last - first + 1)));
 }
 
 void variable(vm::Machine& m) {

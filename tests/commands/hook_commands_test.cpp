@@ -112,15 +112,70 @@ TEST_F(HookTest, HooksOfOneEventRunInRegistrationOrderAndGoByIdOrScene) {
     EXPECT_EQ(var("순서"), vm::Value("|다가나다나다"));
 }
 
+TEST_F(HookTest, GestureHooksAndTriggersOfOneEventRunInRegistrationOrder) {
+    runBody("  call 터치제스처(아이디=\"z\", 매크로명=\"다\")\n  call 터치제스처(아이디=\"a\", 매크로명=\"가\")\n"
+            "  call 터치제스처(아이디=\"m\", 매크로명=\"나\")\n");
+    input().dispatchTouches(engine::TouchPhase::Began, {{0, 900, 300}});
+    input().dispatchTouches(engine::TouchPhase::Moved, {{0, 400, 300}});
+    input().dispatchTouches(engine::TouchPhase::Ended, {{0, 400, 300}});
+    EXPECT_EQ(var("순서"), vm::Value("|다가나"));
+
+    vm().assign("순서", "|");
+    runBody("  call 변수트리거(아이디=\"z\", 변수이름=\"점수\", 매크로=\"다\")\n"
+            "  call 변수트리거(아이디=\"a\", 변수이름=\"점수\", 매크로=\"가\")\n"
+            "  call 변수트리거(아이디=\"m\", 변수이름=\"점수\", 매크로=\"나\")\n  set 점수 = 1\n");
+    frames(1);
+    EXPECT_EQ(var("순서"), vm::Value("|다가나"));
+}
+
 TEST_F(HookTest, AHookWhoseMacroIsMissingPrintsAndRunsNothingAndTheOthersGoOn) {
-    runBody("  call 키입력(아이디=\"없는\", 매크로=\"없는매크로\")\n  call 키입력(아이디=\"빈\")\n"
-            "  call 키입력(아이디=\"k\", 매크로=\"가\")\n");
+    runBody("  call 키입력(아이디=\"없는\", 매크로=\"없는매크로\")\n  call 키입력(아이디=\"k\", 매크로=\"가\")\n");
     const int threads = liveThreads();
     key(engine::KeyCode::Space, true);
     EXPECT_EQ(var("순서"), vm::Value("|가"));
     EXPECT_TRUE(printedLine("없는매크로"));
+    EXPECT_EQ(liveThreads(), threads);
+
+    // A hook that a save kept without a macro is built again, and prints at each event.
+    auto rebuilt = api().handlerKinds().key({"keyMacro"});
+    ASSERT_TRUE(rebuilt.ok()) << rebuilt.error;
+    printed.clear();
+    rebuilt.value(1, 6, {}, std::nullopt);
     EXPECT_TRUE(printedLine("the hook names no macro to start"));
     EXPECT_EQ(liveThreads(), threads);
+}
+
+TEST_F(HookTest, AKeyHookOrTriggerWithoutItsMacroOrVariableFailsPrintedAndRegistersNothing) {
+    runBody("  call 키입력(아이디=\"k\", 매크로=\"가\")\n"
+            "  call 변수트리거(아이디=\"t\", 변수이름=\"점수\", 매크로=\"봄\")\n");
+    const struct {
+        const char* call;
+        const char* message;
+    } cases[] = {
+        {"키입력(아이디=\"k\")", "키입력 'k' names no 매크로"},
+        {"변수트리거(아이디=\"t\", 변수이름=\"점수\")", "변수트리거 't' names no 매크로"},
+        {"변수트리거(아이디=\"t\", 매크로=\"봄\")", "변수트리거 't' names no 변수이름"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        printed.clear();
+        runBody(std::string("  call ") + c.call + "\n  set 다음 = 1\n");
+        EXPECT_TRUE(printedLine(c.message)) << (printed.empty() ? "" : printed.front());
+        EXPECT_EQ(num("다음"), 1) << "the thread goes on";
+        vm().vars().set("다음", vm::Value());
+    }
+    // The hook and the trigger made before stay as they were.
+    const auto hook = api().scene()->keyboards.find("k");
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(hook->macro, "가");
+    const auto triggers = vm().vars().triggers();
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0].variable, "점수");
+    key(engine::KeyCode::Space, true);
+    runBody("  set 점수 = 3\n");
+    frames(1);
+    EXPECT_EQ(var("순서"), vm::Value("|가"));
+    EXPECT_EQ(num("본값"), 3);
 }
 
 TEST_F(HookTest, KeyBlockersRetagAllHooksAndReleaseOnlyTheirOwn) {
@@ -149,6 +204,16 @@ TEST_F(HookTest, KeyBlockersRetagAllHooksAndReleaseOnlyTheirOwn) {
     exit.value(*node);
     space();
     EXPECT_EQ(var("순서"), vm::Value("|나나나나가나가나가나가나")) << "the stored kind releases the node's tag";
+}
+
+TEST_F(HookTest, AKeyBlockerWithTheEmptyIdHoldsUntilAnotherBlockerRetagsAndLeaves) {
+    runBody("  call 키입력(아이디=\"1\", 매크로=\"가\")\n  call 이전키입력막기(아이디=\"\")\n"
+            "  call 삭제(아이디=\"\")\n");
+    space();
+    EXPECT_EQ(var("순서"), vm::Value("|")) << "no 삭제 reaches a blocker without an id";
+    runBody("  call 이전키입력막기(아이디=\"B\")\n  call 삭제(아이디=\"B\")\n");
+    space();
+    EXPECT_EQ(var("순서"), vm::Value("|가가"));
 }
 
 TEST_F(HookTest, AKeyBlockerLeavingThroughAnEffectReleasesTheHooksUnderItsOwnId) {

@@ -39,12 +39,21 @@ TEST_F(TimerTest, CountsThreeFiresThreeTimesAndZeroLettersOrMinusOneFireUntilSto
     }
 }
 
-TEST_F(TimerTest, ATimeThatIsNoNumberPrintsAndMakesNoTimer) {
-    timer("아이디=\"t\", 매크로=\"셈\", 시간=\"abc\"");
-    EXPECT_EQ(api().FindTimer("t"), nullptr);
-    EXPECT_TRUE(printedLine("시간 'abc' is not a number")) << (printed.empty() ? "" : printed.front());
-    frames(3 * 60);
-    EXPECT_EQ(num("횟수"), 0) << "no firing every second";
+TEST_F(TimerTest, ATimeThatIsNoNumberFiresEverySecond) {
+    for (const char* time : {"\"abc\"", "\"\"", "\"1초\""}) {
+        SCOPED_TRACE(time);
+        vm().vars().set("횟수", 0.0);
+        timer(std::string("아이디=\"t\", 매크로=\"셈\", 시간=") + time);
+        auto t = api().FindTimer("t");
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->time, 1);
+        frames(59);
+        EXPECT_EQ(num("횟수"), 0);
+        frames(2 * 60 + 2);
+        EXPECT_EQ(num("횟수"), 3);
+        runBody("  call 타이머종료(아이디=\"t\")\n");
+    }
+    EXPECT_TRUE(printed.empty()) << printed.front();
 }
 
 TEST_F(TimerTest, TenthOfASecondWithAMacroThatWaitsASecondRunsAboutTenThreads) {

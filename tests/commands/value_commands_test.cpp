@@ -242,30 +242,27 @@ TEST_F(RandomTest, SwappedBoundsDrawEveryWholeNumberBetweenThem) {
     EXPECT_EQ(seen.size(), 10u);
 }
 
-TEST_F(RandomTest, FractionalBoundsKeepTheDrawWithinThem) {
+TEST_F(RandomTest, FractionalBoundsAreCutDownToWholeNumbersBeforeTheDraw) {
     const struct {
         const char* call;
-        double low, high;
-        size_t wholeNumbers;  // 0: none lies between the bounds
+        double first, last;  // every whole number from first to last is drawn, and nothing else
     } cases[] = {
-        {"랜덤(시작=4.5, 끝=9)", 4.5, 9, 5},
-        {"랜덤(시작=\"4.5\", 끝=\"6.5\")", 4.5, 6.5, 2},
-        {"랜덤(시작=-2.5, 끝=-0.5)", -2.5, -0.5, 2},
-        {"랜덤(시작=4.2, 끝=4.8)", 4.2, 4.8, 0},
+        {"랜덤(시작=4.5, 끝=9)", 4, 9},  // the story's fall times
+        {"랜덤(시작=\"4.5\", 끝=\"6.5\")", 4, 6},
+        {"랜덤(시작=9, 끝=4.5)", 4, 9},
+        {"랜덤(시작=-2.5, 끝=-0.5)", -3, -1},
+        {"랜덤(시작=-0.5, 끝=0.5)", -1, 0},
+        {"랜덤(시작=4.2, 끝=4.8)", 4, 4},
     };
     for (const auto& c : cases) {
         std::set<double> seen;
         for (double d : draws(c.call, 300)) {
-            EXPECT_GE(d, c.low) << c.call;
-            EXPECT_LE(d, c.high) << c.call;
-            if (c.wholeNumbers) {
-                EXPECT_EQ(d, std::floor(d)) << c.call;
-            }
+            EXPECT_EQ(d, std::floor(d)) << c.call;
             seen.insert(d);
         }
-        if (c.wholeNumbers) {
-            EXPECT_EQ(seen.size(), c.wholeNumbers) << c.call;
-        }
+        std::set<double> expected;
+        for (double n = c.first; n <= c.last; ++n) expected.insert(n);
+        EXPECT_EQ(seen, expected) << c.call;
     }
 }
 
@@ -362,8 +359,14 @@ protected:
 };
 
 TEST_F(ExportedSheetTest, AnExportedBuildReadsOnlyThePackagedSheet) {
-    writable_.write("etc/pk_table.json", R"({"primary": "a", "a": {"0": {"0": "바꿔치기"}}})");
+    // The player's search paths: the package's folders, then the writable folder.
+    api().files().setSearchPaths({"src", "res", writable_.path()});
+    api().FILES.set("etc/빠짐.json", "etc/pk_missing.json");
+    const std::string swapped = R"({"primary": "a", "a": {"0": {"0": "바꿔치기"}}})";
+    writable_.write("etc/pk_table.json", swapped);
+    writable_.write("etc/pk_missing.json", swapped);
     EXPECT_EQ(eval("엑셀(파일명=\"표.json\")"), vm::Value("이름"));
+    EXPECT_EQ(eval("엑셀(파일명=\"빠짐.json\")"), vm::Value("")) << "a sheet missing from the package is not looked for there";
     EXPECT_EQ(eval("현재환경(종류=\"익스포트\")"), vm::Value(1));
 }
 
