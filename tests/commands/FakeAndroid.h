@@ -1,7 +1,8 @@
 #pragma once
 // The Android side for tests: says it is Android, records every bridge call, answers each method
 // with a reply set per method (none set: success without a value), and gives the two answers of
-// the device side when the test says so, on the test's (main) thread.
+// the device side when the test says so, on the test's (main) thread, also from inside a call.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ public:
     commands::BridgeReply call(const std::string& method, const std::vector<vm::Value>& args,
                                const std::optional<std::string>& signature) override {
         calls.push_back(Call{method, args, signature});
+        if (duringCall) duringCall(method);
         auto it = replies.find(method);
         return it == replies.end() ? commands::BridgeReply{true, std::nullopt, 0} : it->second;
     }
@@ -34,6 +36,7 @@ public:
 
     std::vector<Call> calls;
     std::map<std::string, commands::BridgeReply> replies;
+    std::function<void(const std::string& method)> duringCall;  // runs inside each call, before its reply
 };
 
 inline commands::BridgeReply answers(vm::Value v) { return commands::BridgeReply{true, std::move(v), 0}; }

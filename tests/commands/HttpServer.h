@@ -7,6 +7,7 @@
 //   /hang       no answer until the server stops or `release()` is called (then 200 "late")
 //   /redirect?n 302 to /redirect?n-1, and to /ok at 0 (n + 1 redirects); /toftp 302 to an ftp:// address
 //   /big        200 with `bigSize` bytes
+//   /status?n   status n with "s"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -131,6 +132,7 @@ private:
             else if (path == "/ok") reply(fd, 200, okText);
             else if (path == "/missing") reply(fd, 404, "no");
             else if (path == "/big") reply(fd, 200, std::string(bigSize, 'x'));
+            else if (path == "/status") reply(fd, std::stoi(query), "s");
             else if (path == "/toftp") reply(fd, 302, "", "Location: ftp://127.0.0.1/file\r\n");
             else if (path == "/redirect") {
                 const int n = query.empty() ? 0 : std::stoi(query);

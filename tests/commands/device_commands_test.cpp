@@ -202,6 +202,19 @@ TEST_F(AndroidDeviceTest, ADownloadWaitsForTheAnswerAndResumesASecondLaterWithIt
     EXPECT_EQ(android->calls.size(), 2u) << "the wait ended with the resume";
 }
 
+TEST_F(AndroidDeviceTest, ADownloadAnsweredInsideItsCallStillResumesASecondLaterWithTheAnswer) {
+    android->duringCall = [this](const std::string& method) {
+        if (method == "ExtensionFile_Download") android->downloadEnded(4);
+    };
+    runBody("  set 받음 = 확장파일다운로드()\n  set 끝남 = 1\n");
+    EXPECT_EQ(num("끝남"), 0) << "the thread waits";
+    frames(56);
+    EXPECT_EQ(num("끝남"), 0);
+    frames(6);
+    EXPECT_EQ(num("끝남"), 1);
+    EXPECT_EQ(num("받음"), 4);
+}
+
 TEST_F(AndroidDeviceTest, ADownloadThatCannotStartDoesNotLeaveItsThreadWaiting) {
     android->replies["ExtensionFile_Download"] = fails(5);
     runBody("  set 받음 = 확장파일다운로드()\n  set 끝남 = 1\n");
@@ -281,6 +294,15 @@ TEST_F(AndroidDeviceTest, AFailingAdMacroIsPrintedAndTheTickGoesOn) {
     android->adEnded(1);
     frames(3);
     EXPECT_GE(num("틱수"), 1);
+
+    // A stored one-shot that names no macro fails inside the firing: printed on the console.
+    printed.clear();
+    kova::TimerRecord record{std::nullopt, 0.0, false, true, std::nullopt, nlohmann::json::object()};
+    ASSERT_TRUE(api().handlerKinds().restoreTimer(kova::HandlerDescriptor{"adEndCall"}, record).ok());
+    const double ticks = num("틱수");
+    frames(3);
+    EXPECT_TRUE(printedLine("adEndCall: the timer names no macro")) << testing::PrintToString(printed);
+    EXPECT_GT(num("틱수"), ticks) << "the ticks go on";
 }
 
 // What a save keeps of the two one-shots, built again through their kinds as a load does.

@@ -159,6 +159,24 @@ TEST_F(ReplacementLibraryTest, ATimerInstalledBeforeTheTakeoverReachesTheNewHand
     EXPECT_FALSE(printedLine("ignored, an Android wait is in progress"));
 }
 
+// The takeover's new scene takes the area off the screen; its handler, fired after it, still reaches
+// handlers by name only.
+TEST_F(ReplacementLibraryTest, ATouchHandlerInstalledBeforeTheTakeoverReachesTheNewHandlers) {
+    module("tap.hbx", "macro 탭\n  label 영역\n  call 받기()\n  return 0\nend\n");
+    vm().OpenHBX("tap.hbx");
+    vm().call("받기");  // the engine's library now refuses further downloads
+    runBody("  call 터치영역(아이디=\"area\", 위치=\"0,720\", 크기=\"1280,720\", 북마크이동=\"영역\")\n");
+    const std::shared_ptr<kova::Node> area = api().FindNode("area");
+    ASSERT_TRUE(area && area->onTouchUp);
+    takeOver();
+    const size_t sent = android->calls.size();
+    printed.clear();
+    area->onTouchUp(std::nullopt, *area);
+    frames(1);
+    EXPECT_EQ(android->calls.size(), sent + 1) << "the tap's download went to the game's library";
+    EXPECT_FALSE(printedLine("ignored, an Android wait is in progress")) << ::testing::PrintToString(printed);
+}
+
 TEST_F(ReplacementLibraryTest, InterfaceNodesTakeTheGamesZOrders) {
     const std::string file = picture("image/b.png", {200, 0, 0, 255}, {0, 0, 200, 255});
     const std::string args = "파일명=\"" + file + "\", x=100, y=50, 크기=\"0.5,2\", 투명도=128, GUI=\"예\"";

@@ -1,9 +1,10 @@
 // Threads held outside the machine through a real save and load: the thread "전환" resumes on its
-// first tick, and a thread waiting for a web reply, each saved before it went on and resumed by the
-// load's wait holders; the old reply finds no thread.
+// first tick, and a thread waiting for a web reply or for the device side, each saved before it went
+// on and resumed by the load's wait holders; the old answer finds no thread.
 #include <chrono>
 #include <thread>
 
+#include "FakeAndroid.h"
 #include "HttpServer.h"
 #include "SlotFixture.h"
 #include "commands/OutsideWaits.h"
@@ -64,6 +65,39 @@ TEST_F(SlotWaits, AThreadWaitingForAWebReplyResumesWithZeroAfterTheLoadAndTheOld
     }
     EXPECT_EQ(num("끝"), 1) << "the reply to the request before the load resumes nothing";
     EXPECT_EQ(server.requests().size(), 1u) << "nothing is sent again";
+}
+
+class SlotDeviceWait : public SlotWaits {
+protected:
+    commands::CommandLibrary::Services services() override {
+        commands::CommandLibrary::Services s = SlotWaits::services();
+        s.device = android;
+        return s;
+    }
+    std::shared_ptr<commandtest::FakeAndroid> android = std::make_shared<commandtest::FakeAndroid>();
+};
+
+TEST_F(SlotDeviceWait, AThreadWaitingForTheDeviceResumesWithZeroAfterTheLoadAndTheLateAnswerDoesNothing) {
+    module("download.hbx", "body\n  set 받음 = 확장파일다운로드()\n  set 끝 = 끝 + 1\nend\n");
+    run("sleeper.hbx");
+    run("download.hbx");
+    ASSERT_EQ(android->calls.size(), 1u);
+    run("saver.hbx");
+    EXPECT_EQ(savedWaits()[commands::kOutsideWaits], json::array({2})) << savedWaits();
+
+    loadSlot();
+    EXPECT_EQ(num("끝"), 1) << "the restored thread resumed";
+    EXPECT_EQ(var("받음"), vm::Value(0.0));
+    EXPECT_EQ(android->calls.size(), 1u) << "nothing is sent again";
+
+    android->downloadEnded(7);
+    for (const auto& t : api()._regist_.Timers.values())
+        EXPECT_NE(t->kind, "deviceWaitResume") << "the load ended the wait: the answer starts nothing";
+    frames(90);
+    EXPECT_EQ(num("끝"), 1) << "the answer to the download before the load resumes nothing";
+    EXPECT_EQ(var("받음"), vm::Value(0.0));
+    run("download.hbx");
+    EXPECT_EQ(android->calls.size(), 2u) << "a new download is taken";
 }
 
 TEST_F(SlotWaits, AStoredWaitOfAPositionNoThreadCanHaveIsRefused) {

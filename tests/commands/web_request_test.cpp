@@ -6,6 +6,7 @@
 
 #include "CommandFixture.h"
 #include "HttpServer.h"
+#include "TlsServer.h"
 #include "commands/OutsideWaits.h"
 #include "vm/VmState.h"
 
@@ -127,6 +128,29 @@ TEST_F(WebRequestTest, FailuresResumeWithZeroAndPrintTheTwoLines) {
     ask("주소=" + quoted("/redirect?4") + ", 타입=\"GET\", 인자수=0");
     ASSERT_TRUE(framesUntilSet("끝"));
     EXPECT_EQ(var("응답"), vm::Value("안녕")) << "five redirects are followed";
+}
+
+TEST_F(WebRequestTest, OnlyAStatusOf200To206GivesTheReplyAsTheResult) {
+    const std::pair<int, bool> cases[] = {{200, true}, {201, true}, {203, true}, {206, true},
+                                          {207, false}, {300, false}, {403, false}, {500, false}};
+    for (const auto& [status, taken] : cases) {
+        printed.clear();
+        ask("주소=" + quoted("/status?" + std::to_string(status)) + ", 타입=\"GET\", 인자수=0");
+        ASSERT_TRUE(framesUntilSet("끝")) << status;
+        EXPECT_EQ(var("응답"), taken ? vm::Value("s") : vm::Value(0.0)) << status;
+        EXPECT_EQ(printedLine("xhr.status is: " + std::to_string(status)), !taken) << status;
+    }
+}
+
+TEST_F(WebRequestTest, AnHttpsServerWhoseCertificateNoStoreTrustsIsRefused) {
+    commandtest::TlsServer tls;
+    printed.clear();
+    ask("주소=\"" + tls.url("/x") + "\", 타입=\"GET\", 인자수=0");
+    ASSERT_TRUE(framesUntilSet("끝"));
+    EXPECT_EQ(var("응답"), vm::Value(0.0));
+    EXPECT_TRUE(printedLine("xhr.status is: 0")) << testing::PrintToString(printed);
+    EXPECT_GE(tls.handshakesBegun(), 1) << "the server was reached";
+    EXPECT_EQ(tls.handshakesDone(), 0) << "the client broke off the handshake";
 }
 
 TEST_F(WebRequestTest, ARequestThatCannotBeMadeFailsBeforeThePauseAndTheThreadGoesOn) {
