@@ -89,6 +89,14 @@ TEST_F(PlayerReadingTest, LinesPlayWithSoundAndAdvanceByTaps) {
     bool clickWait = false;
     for (const auto& n : mid["nodes"]) clickWait = clickWait || n["id"] == "ClickWait";
     EXPECT_TRUE(clickWait);
+    ASSERT_TRUE(mid["music"].is_object());
+    EXPECT_EQ(mid["music"]["file"], "theme.wav");
+    EXPECT_NEAR(mid["music"]["level"].get<double>(), 1, 1e-6) << "faded in over the first second";
+    ASSERT_EQ(mid["sounds"].size(), 1u);
+    EXPECT_EQ(mid["sounds"][0]["id"], "딸깍");
+
+    EXPECT_TRUE(end["music"].is_null()) << "faded out and stopped";
+    EXPECT_TRUE(end["sounds"].empty()) << "the effect faded out and left the registry";
 }
 
 TEST_F(PlayerReadingTest, HeldCtrlSkipsAStepAFrameWhileItIsHeld) {

@@ -38,6 +38,8 @@ protected:
         std::vector<double> out;
         auto timer = fade(kind);
         if (!timer) return out;
+        EXPECT_EQ(timer->time, 0.05) << kind << ": a step every 0.05 s";
+        EXPECT_EQ(timer->rep, true) << kind;
         for (int frame = 0; frame < 60 * 10; ++frame) {
             const double before = timer->count.value_or(0);
             frames(1);
