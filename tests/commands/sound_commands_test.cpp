@@ -169,6 +169,14 @@ TEST_F(SoundCommands, AFileThatCannotBeFoundPlaysNothingAndStartsNoFade) {
     EXPECT_FALSE(sounds().Sounds.contains("a"));
     EXPECT_FALSE(fade("soundFadeIn"));
     EXPECT_FALSE(sounds().BGM) << "the earlier music stopped all the same";
+    EXPECT_FALSE(fade("musicFadeIn"));
+    // Music started right after plays at its own volume: no fade of the missing file reaches it.
+    runBody("  call 배경음(파일명=\"story.ogg\", 볼륨=0.6)\n");
+    for (int frame = 0; frame < 30; ++frame) {
+        frames(1);
+        EXPECT_NEAR(volume(music()), 0.6, 1e-6) << "frame " << frame;
+    }
+    EXPECT_EQ(sounds().BGM->volume, 0.6);
 }
 
 TEST_F(SoundCommands, StopsWithoutSoundDoNothing) {
