@@ -155,6 +155,21 @@ TEST_F(SoundCommands, StoppingMusicWithAFadeLetsTheNextMusicPlayAtOnce) {
     EXPECT_NEAR(volume(story), 0.6, 1e-6);
 }
 
+TEST_F(SoundCommands, AnEmptyNameFadesTheCurrentMusicInAndWithoutMusicStartsNoFade) {
+    runBody("  call 배경음(파일명=\"\", 시간=1)\n");
+    EXPECT_FALSE(fade("musicFadeIn")) << "no music to fade";
+    runBody("  call 배경음(파일명=\"title.ogg\")\n");
+    const int title = music();
+    runBody("  call 배경음(파일명=\"\", 볼륨=0.4, 시간=2)\n");
+    EXPECT_EQ(music(), title) << "the music goes on";
+    EXPECT_NEAR(volume(title), 0, 1e-6);
+    const auto in = firings("musicFadeIn", title);
+    ASSERT_EQ(in.size(), 41u);
+    EXPECT_NEAR(in[20], 0.2, 1e-6);
+    EXPECT_NEAR(in.back(), 0.4, 1e-6);
+    EXPECT_EQ(sounds().BGM->volume, 0.4);
+}
+
 TEST_F(SoundCommands, MusicVolumeIsKeptUnclampedAndPlayedClamped) {
     runBody("  call 배경음(파일명=\"title.ogg\")\n  call 배경음볼륨(볼륨=2)\n");
     EXPECT_EQ(sounds().BGM->volume, 2);
