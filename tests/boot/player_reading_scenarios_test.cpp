@@ -28,9 +28,9 @@ using Dumps = std::map<std::string, json>;
 struct Scenario {
     const char* name;  // the test's name
     const char* what;
-    std::string scene;                       // the module's text after "#hbc 1"
-    std::vector<json> input;                 // lines of the input script; {"dump": NAME} is written into the test folder
-    double seconds;                          // --time
+    std::string scene;        // the module's text after "#hbc 1"
+    std::vector<json> input;  // the input script; a dump's NAME becomes NAME.json in the test folder
+    double seconds;           // --time
     std::function<void(Dumps&)> check;  // the dumps by name, "end" the final one
 };
 
