@@ -102,7 +102,9 @@ void clickWait(CommandContext& ctx, vm::Machine& m) {
     const vm::ThreadRef thread = m.currentRef();
     m.stop();
     kova::Api& api = ctx.api;
+    // A wait before this one goes with its node and its delay: its timer would end this one.
     if (auto old = api.FindNode(kClickWaitCatcher)) api.DetachDisplay(old, true);
+    api.StopTimer(kClickWaitTimer);
     auto node = kova::Node::create(api, kClickWaitCatcher);
     node->setContentSize(kWaitSize, kWaitSize);
     node->touchPriority = CLICK_WAIT_PRIORITY;

@@ -168,7 +168,8 @@ void playMusic(CommandContext& ctx, vm::Machine& m) {
     const double volume = a.numberOr("볼륨", "1", 1);
     const double seconds = a.numberOr("시간", "0", 0);
     sounds.PlayBGM(a.text("파일명"), a.yes("반복", true), volume);
-    if (!(seconds > 0)) return;
+    // Without music now, a fade would reach whatever music starts next.
+    if (!(seconds > 0) || !sounds.BGM) return;
     sounds.SoundVolume(0);
     nlohmann::json data = {{"v", 0.0},
                            {"step", native::numberToJson(volume / stepsOf(seconds))},

@@ -5,12 +5,10 @@
 #include <variant>
 
 #include "LogCapture.h"
-#include "PlayerFixture.h"
+#include "ReadingPlayer.h"
 #include "boot/Player.h"
 #include "boot/PlayerCommands.h"
 #include "boot/PlayerOptions.h"
-#include "engine/media/TestMedia.h"
-#include "tools/RunProgram.h"
 
 using namespace playertest;
 
@@ -45,17 +43,9 @@ const char* kSkipScene =
     "  goto 위\n"
     "end\n";
 
-class PlayerReadingTest : public PlayerTest {
+class PlayerReadingTest : public ReadingPlayerTest {
 protected:
-    void pack(const char* scene = kScene) {
-        write("source/pack.json", "{}");
-        write("source/screens/메인.hbx", scene);
-        fs::create_directories(dir_.path("source/sound"));
-        testing_support::writeToneWav(dir_.path("source/sound/theme.wav"), 3.0);
-        testing_support::writeToneWav(dir_.path("source/sound/btn.wav"), 0.3);
-        auto packed = toolstest::runProgram(KOVA_PACK, {"--libdef", KOVA_LIBDEF_MODULE, dir_.path("source"), game()});
-        ASSERT_EQ(packed.status, 0) << packed.err;
-    }
+    void pack(const char* scene = kScene) { ReadingPlayerTest::pack(scene); }
     // The headless runner on fixed steps with the engine's command library; its exit status.
     int play(std::vector<std::string> args) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -99,6 +89,14 @@ TEST_F(PlayerReadingTest, LinesPlayWithSoundAndAdvanceByTaps) {
     bool clickWait = false;
     for (const auto& n : mid["nodes"]) clickWait = clickWait || n["id"] == "ClickWait";
     EXPECT_TRUE(clickWait);
+    ASSERT_TRUE(mid["music"].is_object());
+    EXPECT_EQ(mid["music"]["file"], "theme.wav");
+    EXPECT_NEAR(mid["music"]["level"].get<double>(), 1, 1e-6) << "faded in over the first second";
+    ASSERT_EQ(mid["sounds"].size(), 1u);
+    EXPECT_EQ(mid["sounds"][0]["id"], "딸깍");
+
+    EXPECT_TRUE(end["music"].is_null()) << "faded out and stopped";
+    EXPECT_TRUE(end["sounds"].empty()) << "the effect faded out and left the registry";
 }
 
 TEST_F(PlayerReadingTest, HeldCtrlSkipsAStepAFrameWhileItIsHeld) {

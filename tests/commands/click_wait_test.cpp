@@ -99,6 +99,19 @@ TEST_F(ClickWait, ASecondWaitReplacesTheFirstWhoseThreadIsNeverResumedByIt) {
     EXPECT_FALSE(node());
 }
 
+TEST_F(ClickWait, ASecondWaitWithoutADelayIsNotEndedByTheFirstsTimer) {
+    runBody("  call 클릭대기(대기시간=0.5)\n  set 첫째 = 1\n");
+    ASSERT_TRUE(timer());
+    // Written: the first call's argument lasts while its macro waits.
+    runBody("  call 클릭대기(대기시간=0)\n  set 둘째 = 1\n");
+    EXPECT_FALSE(timer()) << "the first wait's delay went with it";
+    frames(60);
+    EXPECT_EQ(var("첫째"), vm::Value());
+    EXPECT_EQ(var("둘째"), vm::Value()) << "the second waits for a tap only";
+    tap();
+    EXPECT_EQ(num("둘째"), 1);
+}
+
 TEST_F(ClickWait, AWaitWhoseThreadEndedResumesNothing) {
     waitThenPark("대기시간=1");
     // The threads end, as at a load, and another thread takes the same index and parks.

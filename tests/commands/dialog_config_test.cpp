@@ -108,6 +108,64 @@ TEST_F(DialogConfigCommand, ArgumentFormsOnTheTalkRecord) {
     }
 }
 
+// Each argument alone on the library's "대화" record: the record afterwards is the one before with
+// exactly these fields changed, so no argument reaches a neighbour's field or leaves its own.
+TEST_F(DialogConfigCommand, EveryArgumentSetsItsOwnFieldAndNoOther) {
+    using nlohmann::json;
+    const std::vector<std::pair<std::string, json>> rows = {
+        {"위치=\"11,12\"", {{"x", 11}, {"y", 12}}},
+        {"영역=\"13,14\"", {{"width", 13}, {"height", 14}}},
+        {"여백=\"15,16\"", {{"marginX", 15}, {"marginY", 16}}},
+        {"행간=17", {{"lineGap", 17}}},
+        {"효과=\"흐림\"", {{"effect", "흐림"}}},
+        {"효과시간=0.5", {{"effectSec", 0.5}}},
+        {"나타남애니메이션=\"등장\"", {{"appearAnim", "등장"}}},
+        {"사라짐애니메이션=\"퇴장\"", {{"disappearAnim", "퇴장"}}},
+        {"색상=\"1,2,3,4\"", {{"background_color", {1, 2, 3, 4}}}},
+        {"이미지=\"창.png\"", {{"path", "창.png"}}},
+        {"폰트=\"나눔\"", {{"font", "나눔"}}},
+        {"폰트색상=\"5,6,7,8\"", {{"text_color", {5, 6, 7, 8}}}},
+        {"폰트크기=40", {{"size", 40}}},
+        {"효과음=\"tick.ogg\"", {{"sound", "tick.ogg"}}},
+        {"폰트외곽선=\"1,2,3,4,5\"", {{"text_outline", {1, 2, 3, 4, 5}}}},
+        {"폰트그림자=\"1,2,3,4,5,6\"", {{"text_shadow", {1, 2, 3, 4, 5, 6}}}},
+        {"폰트글로우=\"1,2,3,4\"", {{"text_outglow", {1, 2, 3, 4}}}},
+        {"키입력=60", {{"keyName", 60}}},
+        {"시간=0.03", {{"text_rate", 0.03}}},
+        {"애니메이션=\"춤\"", {{"text_anim", "춤"}}},
+        {"커서이미지=\"c.png\"", {{"cursor", {{"sprite", "c.png"}}}}},
+        {"커서크기=\"21,22\"", {{"cursor", {{"width", 21}, {"height", 22}}}}},
+        {"커서색상=\"9,8,7,6\"", {{"cursor", {{"color", {9, 8, 7, 6}}}}}},
+        {"커서애니메이션=\"깜빡\"", {{"cursor", {{"anim", "깜빡"}}}}},
+        {"이름창위치=\"31,32\"", {{"name", {{"x", 31}, {"y", 32}}}}},
+        {"이름창영역=\"33,34\"", {{"name", {{"width", 33}, {"height", 34}}}}},
+        {"이름창색상=\"1,1,1,1\"", {{"name", {{"background_color", {1, 1, 1, 1}}}}}},
+        {"이름창이미지=\"n.png\"", {{"name", {{"path", "n.png"}}}}},
+        {"이름창폰트=\"궁서\"", {{"name", {{"font", "궁서"}}}}},
+        {"이름창폰트크기=25", {{"name", {{"text_size", 25}}}}},
+        {"이름창폰트색상=\"2,2,2,2\"", {{"name", {{"text_color", {2, 2, 2, 2}}}}}},
+        {"이름창폰트외곽선=\"1,2,3,4,5\"", {{"name", {{"text_outline", {1, 2, 3, 4, 5}}}}}},
+        {"이름창폰트그림자=\"1,2,3,4,5,6\"", {{"name", {{"text_shadow", {1, 2, 3, 4, 5, 6}}}}}},
+        {"이름창폰트글로우=\"1,2,3,4\"", {{"name", {{"text_outglow", {1, 2, 3, 4}}}}}},
+        {"연결이미지=\"u.png\"", {{"linkBlock", {{"unselect", "u.png"}}}}},
+        {"연결선택시이미지=\"s.png\"", {{"linkBlock", {{"select", "s.png"}}}}},
+        {"연결색상=\"3,3,3,3\"", {{"linkBlock", {{"color", {3, 3, 3, 3}}}}}},
+        {"연결넓이맞춤=\"예\"", {{"linkBlock", {{"fitWidth", true}}}}},
+        {"연결선택효과음=\"l.ogg\"", {{"linkBlock", {{"linkSound", "l.ogg"}}}}},
+    };
+    for (const auto& [args, changes] : rows) {
+        const json before = config("대화")->toJson();
+        json want = before;
+        want.merge_patch(changes);
+        ASSERT_NE(want, before) << args << ": the row must change something";
+        edit("아이디=\"대화\", " + args);
+        EXPECT_EQ(config("대화")->toJson(), want) << args;
+        EXPECT_TRUE(printed.empty()) << args;
+        library().init();
+        printed.clear();
+    }
+}
+
 TEST_F(DialogConfigCommand, AFailingArgumentLeavesTheRecordUntouched) {
     const std::vector<std::pair<const char*, std::string>> failing = {
         {"a link colour of three with no colour to keep", "연결색상=\"1,2,3\""},

@@ -38,6 +38,8 @@ protected:
         std::vector<double> out;
         auto timer = fade(kind);
         if (!timer) return out;
+        EXPECT_EQ(timer->time, 0.05) << kind << ": a step every 0.05 s";
+        EXPECT_EQ(timer->rep, true) << kind;
         for (int frame = 0; frame < 60 * 10; ++frame) {
             const double before = timer->count.value_or(0);
             frames(1);
@@ -153,6 +155,21 @@ TEST_F(SoundCommands, StoppingMusicWithAFadeLetsTheNextMusicPlayAtOnce) {
     EXPECT_NEAR(volume(story), 0.6, 1e-6);
 }
 
+TEST_F(SoundCommands, AnEmptyNameFadesTheCurrentMusicInAndWithoutMusicStartsNoFade) {
+    runBody("  call 배경음(파일명=\"\", 시간=1)\n");
+    EXPECT_FALSE(fade("musicFadeIn")) << "no music to fade";
+    runBody("  call 배경음(파일명=\"title.ogg\")\n");
+    const int title = music();
+    runBody("  call 배경음(파일명=\"\", 볼륨=0.4, 시간=2)\n");
+    EXPECT_EQ(music(), title) << "the music goes on";
+    EXPECT_NEAR(volume(title), 0, 1e-6);
+    const auto in = firings("musicFadeIn", title);
+    ASSERT_EQ(in.size(), 41u);
+    EXPECT_NEAR(in[20], 0.2, 1e-6);
+    EXPECT_NEAR(in.back(), 0.4, 1e-6);
+    EXPECT_EQ(sounds().BGM->volume, 0.4);
+}
+
 TEST_F(SoundCommands, MusicVolumeIsKeptUnclampedAndPlayedClamped) {
     runBody("  call 배경음(파일명=\"title.ogg\")\n  call 배경음볼륨(볼륨=2)\n");
     EXPECT_EQ(sounds().BGM->volume, 2);
@@ -167,6 +184,14 @@ TEST_F(SoundCommands, AFileThatCannotBeFoundPlaysNothingAndStartsNoFade) {
     EXPECT_FALSE(sounds().Sounds.contains("a"));
     EXPECT_FALSE(fade("soundFadeIn"));
     EXPECT_FALSE(sounds().BGM) << "the earlier music stopped all the same";
+    EXPECT_FALSE(fade("musicFadeIn"));
+    // Music started right after plays at its own volume: no fade of the missing file reaches it.
+    runBody("  call 배경음(파일명=\"story.ogg\", 볼륨=0.6)\n");
+    for (int frame = 0; frame < 30; ++frame) {
+        frames(1);
+        EXPECT_NEAR(volume(music()), 0.6, 1e-6) << "frame " << frame;
+    }
+    EXPECT_EQ(sounds().BGM->volume, 0.6);
 }
 
 TEST_F(SoundCommands, StopsWithoutSoundDoNothing) {
