@@ -1,6 +1,7 @@
 // A frame of 50 picture nodes at the design size, with a full-screen capture under the greyscale
-// filter ("필터" on an id that no node has), without one (nothing changes, so nothing is drawn), and
-// without one but with a node moving every frame (the whole screen drawn). "process_cpu_ms" counts every thread
+// filter ("필터" on an id that no node has), still or with one captured node moving every frame (the
+// capture drawn again), without one (nothing changes, so nothing is drawn), and without one but with
+// a node moving every frame (the whole screen drawn). "process_cpu_ms" counts every thread
 // of the process (llvmpipe rasterises on threads of its own), "thread_cpu_ms" the main thread alone.
 #include <benchmark/benchmark.h>
 
@@ -65,11 +66,13 @@ void frames(benchmark::State& state, bool filtered, bool moving) {
 }
 
 void BM_FrameOf50NodesUnderAScreenFilter(benchmark::State& state) { frames(state, true, false); }
+void BM_FrameOf50NodesMovingUnderAScreenFilter(benchmark::State& state) { frames(state, true, true); }
 void BM_FrameOf50NodesWithoutAFilter(benchmark::State& state) { frames(state, false, false); }
 void BM_FrameOf50NodesRedrawnWithoutAFilter(benchmark::State& state) { frames(state, false, true); }
 
 }  // namespace
 
 BENCHMARK(BM_FrameOf50NodesUnderAScreenFilter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOf50NodesMovingUnderAScreenFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOf50NodesWithoutAFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameOf50NodesRedrawnWithoutAFilter)->Unit(benchmark::kMillisecond);

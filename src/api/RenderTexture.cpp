@@ -68,7 +68,7 @@ void RenderTexture::update(Api& api, Timer& timer) {
         timer.stop();
         return;
     }
-    t->render(0, 0, 0, 0);
+    if (t->changedSinceLastPass()) t->render(0, 0, 0, 0);
 }
 
 bool RenderTexture::isRenderNode(const Node& n) const {
@@ -78,9 +78,7 @@ bool RenderTexture::isRenderNode(const Node& n) const {
     return false;
 }
 
-void RenderTexture::render(double r, double g, double b, double a) {
-    engine::RenderTexture* target = texture();
-    if (!target || !target->target()) return;
+void RenderTexture::collectListed() {
     listed_.clear();
     listedObjects_.clear();
     for (const std::string& listedId : renderList)
@@ -89,6 +87,21 @@ void RenderTexture::render(double r, double g, double b, double a) {
             listedObjects_.push_back(n->node.get());
         }
     std::sort(listedObjects_.begin(), listedObjects_.end());
+}
+
+bool RenderTexture::changedSinceLastPass() {
+    collectListed();
+    bool changed = drawnAt_ == 0 || listedObjects_ != drawnObjects_;
+    for (size_t i = 0; !changed && i < listedObjects_.size(); ++i)
+        changed = listedObjects_[i]->lastChangeBelow() > drawnAt_ || listedObjects_[i]->lastChangeAbove() > drawnAt_;
+    listed_.clear();
+    return changed;
+}
+
+void RenderTexture::render(double r, double g, double b, double a) {
+    engine::RenderTexture* target = texture();
+    if (!target || !target->target()) return;
+    collectListed();
     // Hidden on screen since the last pass; a listed node inside another is drawn by the outer one.
     for (const auto& n : listed_) n->node->setVisible(true);
 
@@ -103,7 +116,9 @@ void RenderTexture::render(double r, double g, double b, double a) {
 
     for (const auto& n : listed_) n->setVisible(false);
     listed_.clear();
+    drawnObjects_.swap(listedObjects_);
     listedObjects_.clear();
+    drawnAt_ = node->sceneChanges();
 }
 
 // Only the listed subtrees are drawn; the nodes above them give their transforms and clipping, and

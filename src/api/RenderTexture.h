@@ -1,6 +1,6 @@
 #pragma once
-// A node that draws a chosen set of nodes into a texture every frame, so that a shader bound to its
-// picture filters them. The listed nodes are seen only through the texture: on screen they are
+// A node that draws a chosen set of nodes into a texture, in every frame where something of theirs
+// changed, so that a shader bound to its picture filters them. The listed nodes are seen only through the texture: on screen they are
 // hidden, and nothing else is touched. Its engine object has no link back to this node.
 #include <memory>
 #include <string>
@@ -32,7 +32,8 @@ public:
     // The exit event: stops the timer and shows again every listed node still there.
     void onExit();
     // The timer's function: renders the render texture that the timer's uid finds (clear colour
-    // transparent), or stops the timer when the id finds none.
+    // transparent) when what it shows changed since its last pass, or stops the timer when the id
+    // finds none.
     static void update(Api& api, Timer& timer);
     // Whether one of the listed ids finds that very node, not destroyed.
     bool isRenderNode(const Node& n) const;
@@ -40,6 +41,9 @@ public:
     // drawn into it where it stands in the scene, in the scene's draw order, under its ancestors'
     // transforms and clipping; then the listed nodes are hidden on screen.
     void render(double r, double g, double b, double a);
+    // Whether a pass now would draw something else than the last one: the listed ids find other
+    // nodes, or a listed node, what it holds or what holds it changed since.
+    bool changedSinceLastPass();
     nlohmann::json serialize() const override;
 
     engine::RenderTexture* texture() const;
@@ -48,8 +52,12 @@ public:
 
 private:
     void drawListed(engine::Renderer& renderer, const engine::Node& parent, const engine::Mat4& parentWorld) const;
+    // The listed nodes that are there now, and their engine objects in address order.
+    void collectListed();
     std::vector<std::shared_ptr<Node>> listed_;  // kept between passes so that a pass allocates nothing new
     std::vector<const engine::Node*> listedObjects_;
+    std::vector<const engine::Node*> drawnObjects_;  // those of the last pass
+    uint64_t drawnAt_ = 0;                           // the scene's change count after the last pass; 0: none yet
 };
 
 }  // namespace kova

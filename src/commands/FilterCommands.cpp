@@ -77,10 +77,11 @@ const Filter* findFilter(std::string_view type) {
 }
 
 // A capture of every visible node that is not the engine's, attached at the top level under the id.
+// The text window's letters have ids of their own but belong to the window, which stays unfiltered.
 std::shared_ptr<kova::Node> captureScreen(kova::Api& api, const std::string& id) {
     std::vector<std::string> listed;
     for (const auto& node : api._regist_.Display.values())
-        if (!kova::isSystemId(node->id) && node->isVisible()) listed.push_back(node->id);
+        if (!kova::isSystemNode(*node) && node->isVisible()) listed.push_back(node->id);
     auto capture = kova::RenderTexture::create(api, id, api.WIN_WIDTH, api.WIN_HEIGHT, std::move(listed));
     api.AttachDisplay(capture);
     return capture;

@@ -3,9 +3,11 @@
 // captures, the fades and their stored kinds.
 #include "PictureCommandFixture.h"
 
+#include <functional>
 #include <vector>
 
 #include "LogCapture.h"
+#include "api/DialogConfig.h"
 #include "api/HandlerKinds.h"
 #include "api/NodeRecord.h"
 #include "api/RenderTexture.h"
@@ -25,10 +27,32 @@ engine::Color4B grey(engine::Color4B c) {
     return {g, g, g, 255};
 }
 
+engine::Color4B inverted(engine::Color4B c) {
+    return {static_cast<uint8_t>(255 - c.r), static_cast<uint8_t>(255 - c.g), static_cast<uint8_t>(255 - c.b), 255};
+}
+
 class FilterCommandTest : public commandtest::PictureCommandTest {
 protected:
     void filter(const std::string& args) { runBody("  call 필터(" + args + ")\n"); }
     void removeFilter(const std::string& args) { runBody("  call 필터삭제(" + args + ")\n"); }
+    void settle() {
+        apitest::settlePictures(director(), [this](int n) { frames(n); });
+    }
+    // The real text window along the bottom of the screen on an opaque green box, typing a letter
+    // every three frames.
+    void showTextWindow(const std::string& text) {
+        auto config = std::make_shared<kova::DialogConfig>();
+        config->x = 10;
+        config->y = 710;
+        config->width = 1260;
+        config->height = 250;
+        config->background_color = kova::ColorList{0, 200, 0, 255};
+        config->text_rate = 0.05;
+        dialog().SetConfig("대화", config);
+        dialog().UseConfig("대화");
+        dialog().install(vm());
+        runBody("  text \"" + text + "\"\n");
+    }
 };
 
 TEST_F(FilterCommandTest, GreyscaleOnAColouredPictureReadsGreyAndMakesNoCapture) {
@@ -75,6 +99,38 @@ TEST_F(FilterCommandTest, EveryProgramCompilesAndLeavesThePictureAsItIsAtThresho
         EXPECT_TRUE(near(at(img, 540, 360), kRed, 3)) << "left half";
         EXPECT_TRUE(near(at(img, 740, 360), kBlue, 3)) << "right half";
         EXPECT_TRUE(near(at(img, 460, 290), kRed, 3)) << "near a corner";
+        api().DetachDisplay(api().FindNode("pic"));
+        frames(1);
+    }
+}
+
+// At threshold 1 every filter visibly changes a picture of fine detail (5-pixel red and white
+// squares): a program that ignored its threshold, or drew nothing new, reads as the picture itself.
+TEST_F(FilterCommandTest, EveryFilterAtFullStrengthChangesAPictureOfFineDetail) {
+    apitest::writePng(root_, "checker.png", apitest::painted(300, 150, [](int x, int y) {
+                          return (x / 5 + y / 5) % 2 ? kRed : engine::Color4B{255, 255, 255, 255};
+                      }));
+    // The mean difference per channel over the picture's box, 0 to 255.
+    auto difference = [](const engine::Image& a, const engine::Image& b) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 290; y < 430; ++y)
+            for (int x = 500; x < 780; ++x, ++n) {
+                const auto p = at(a, x, y), q = at(b, x, y);
+                sum += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b);
+            }
+        return sum / (3.0 * n);
+    };
+    for (const char* type : {"블러", "흑백", "세피아", "모자이크", "펜선", "LED", "빛샘", "반전", "빛번짐", "노이즈", "실루엣"}) {
+        SCOPED_TRACE(type);
+        sprite("pic", "checker.png", 640, 360);
+        filter(std::string("아이디=\"pic\", 타입=\"") + type + "\"");
+        auto s = shaderOf("pic");
+        ASSERT_NE(s, nullptr);
+        const engine::Image full = snapshot();
+        s->setUniformFloat("threshold", 0.0);
+        const engine::Image none = snapshot();
+        EXPECT_GT(difference(full, none), 8.0);
         api().DetachDisplay(api().FindNode("pic"));
         frames(1);
     }
@@ -262,6 +318,95 @@ TEST_F(FilterCommandTest, FadesRebuiltFromTheirStoredKindsGoOnToTheirEnd) {
     frames(20);
     EXPECT_EQ(shaderOf("pic")->fsh, "filter/normal.fsh");
     EXPECT_TRUE(near(pixel(640, 360), kRed, 2));
+}
+
+TEST_F(FilterCommandTest, TheRealTextWindowStaysUnfilteredAboveAScreenCapture) {
+    sprite("bg", picture("red.png", kRed, 1280, 720), 640, 360);
+    showTextWindow("가");
+    frames(10);
+    ASSERT_NE(api().FindNode("KOVA_dialog_background"), nullptr);
+    filter("아이디=\"화면\", 타입=\"흑백\"");
+    auto capture = std::dynamic_pointer_cast<kova::RenderTexture>(api().FindNode("화면"));
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->renderList, std::vector<std::string>{"bg"});
+    frames(1);
+    const engine::Image img = snapshot();
+    EXPECT_TRUE(near(at(img, 640, 200), grey(kRed), 3)) << "the picture is filtered";
+    EXPECT_TRUE(near(at(img, 1200, 690), {0, 200, 0, 255}, 3)) << "the text window is not";
+}
+
+// A capture draws its nodes again when one of them, what it holds, what holds it, its program or its
+// picture changed, and only then: with nothing changed no frame is drawn at all.
+TEST_F(FilterCommandTest, ACaptureDrawsItsNodesAgainWhenWhatItShowsChanges) {
+    const std::string red = picture("red.png", kRed, 100, 100), blue = picture("blue.png", kBlue, 100, 100),
+                      green = picture("green.png", kGreen, 40, 40);
+    auto a = sprite("a", red, 200, 200);
+    auto b = sprite("b", blue, 600, 200);
+    // Neither the engine's node nor the node inside it is captured, but what that one holds is.
+    auto holder = kova::Node::create(api(), "KOVA_holder");
+    api().AttachDisplay(holder);
+    api().AttachDisplay(kova::Node::create(api(), "inside"), "KOVA_holder");
+    auto held = kova::Sprite::create(api(), "held", green, std::nullopt, true);
+    held->setPosition(1000, 200);
+    api().AttachDisplay(held, "inside");
+    auto late = kova::Sprite::create(api(), "late", green, std::nullopt, false);  // its picture on its way
+    late->setPosition(1000, 500);
+    api().AttachDisplay(late);
+    runBody("  call 필터(아이디=\"a\", 타입=\"흑백\")\n  call 필터(아이디=\"화면\", 타입=\"반전\")\n");
+    auto capture = std::dynamic_pointer_cast<kova::RenderTexture>(api().FindNode("화면"));
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->renderList, (std::vector<std::string>{"a", "b", "held", "late"}));
+    settle();
+    EXPECT_TRUE(near(pixel(1000, 500), inverted(kGreen), 3)) << "a picture that arrived later";
+    EXPECT_TRUE(near(pixel(200, 200), inverted(grey(kRed)), 3));
+
+    frames(2);
+    const uint64_t drawn = director().framesDrawn();
+    frames(5);
+    EXPECT_EQ(director().framesDrawn(), drawn) << "nothing changed, nothing drawn";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int x, y;
+        engine::Color4B shown;
+    };
+    const Step steps[] = {
+        {"a captured node moved", [&] { b->setPosition(600, 500); }, 600, 500, inverted(kBlue)},
+        {"a node put under a captured one",
+         [&] { runBody("  call 이미지(아이디=\"kid\", 파일명=\"green.png\", 부모=\"b\", 위치=\"10,10\")\n"); },
+         610, 510, inverted(kGreen)},
+        {"what holds a captured node moved", [&] { holder->setPosition(-300, 300); }, 700, 500, inverted(kGreen)},
+        {"the program of a captured node", [&] { shaderOf("a")->setUniformFloat("threshold", 0.0); }, 200, 200,
+         inverted(kRed)},
+        {"a captured node's picture", [&] { b->setSprite(red); }, 600, 480, inverted(kRed)},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        settle();
+        EXPECT_TRUE(near(pixel(s.x, s.y), s.shown, 3));
+    }
+    EXPECT_TRUE(near(pixel(1000, 200), apitest::kBlack, 3)) << "the held picture went with its holder";
+    EXPECT_TRUE(near(pixel(200, 200), inverted(kRed), 3));
+}
+
+// While the text window types above a capture, the captured nodes are not drawn again each frame.
+TEST_F(FilterCommandTest, TypingAboveACaptureDoesNotDrawTheCapturedNodesAgain) {
+    const std::string red = picture("red.png", kRed, 40, 40);
+    constexpr int kNodes = 40;
+    for (int i = 0; i < kNodes; ++i) sprite("n" + std::to_string(i), red, 40 + 30 * i, 200);
+    filter("아이디=\"화면\", 타입=\"흑백\"");
+    frames(2);
+    showTextWindow("가나다라마바사아자차카타파하");
+    frames(2);
+    director().renderer().resetStats();
+    const uint64_t drawn = director().framesDrawn();
+    constexpr int kFrames = 20;
+    frames(kFrames);
+    EXPECT_GE(director().framesDrawn() - drawn, 5u) << "the letters appear one after another";
+    EXPECT_LT(director().renderer().stats().quads, kNodes * kFrames / 2);
+    EXPECT_TRUE(near(pixel(40, 200), grey(kRed), 3));
 }
 
 }  // namespace

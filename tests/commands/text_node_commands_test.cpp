@@ -149,6 +149,23 @@ TEST_F(TextNodeCommands, 노드정보GivesPositionOrRotationAndOtherwise0) {
         runBody("  set 결과 = 노드정보(" + std::string(c.args) + ")\n");
         EXPECT_EQ(var("결과"), vm::Value(c.want));
     }
+
+    // Under a move the position is the move's destination at once; the rotation is the one shown now.
+    auto info = [this](const char* type) {
+        runBody(std::string("  set 결과 = 노드정보(아이디=\"n\", 타입=\"") + type + "\")\n");
+        return num("결과");
+    };
+    runBody("  call 애니메이션(아이디=\"n\", 타입=\"이동\", 위치=\"300,400\", 시간=1)\n"
+            "  call 애니메이션(아이디=\"n\", 타입=\"회전\", 각도=135, 시간=1)\n");
+    frames(30);
+    EXPECT_EQ(info("X좌표"), 300);
+    EXPECT_EQ(info("Y좌표"), 400);
+    const double halfway = info("회전값");
+    frames(40);
+    const double end = info("회전값");
+    EXPECT_NE(end, 45);
+    EXPECT_GT(std::abs(halfway - 45), 1);
+    EXPECT_GT(std::abs(end - halfway), 1) << "halfway " << halfway << ", at the end " << end;
 }
 
 TEST_F(TextNodeCommands, ANodeTakesTheImageAnchorSettingItsParentAndPreserveFlag) {

@@ -336,7 +336,25 @@ void Node::visitChildren(Renderer& renderer, const Mat4& world, bool below) {
 void Node::draw(Renderer&, const Mat4&) {}
 
 void Node::markDirty() {
-    if (redraw_) redraw_->set = true;
+    if (!redraw_) return;
+    redraw_->set = true;
+    changedAt_ = ++redraw_->changes;
+}
+
+uint64_t Node::lastChange() const {
+    return programState_ ? std::max(changedAt_, programState_->lastChange()) : changedAt_;
+}
+
+uint64_t Node::lastChangeBelow() const {
+    uint64_t latest = lastChange();
+    for (const auto& c : children_) latest = std::max(latest, c->lastChangeBelow());
+    return latest;
+}
+
+uint64_t Node::lastChangeAbove() const {
+    uint64_t latest = 0;
+    for (const Node* p = parent_; p; p = p->parent_) latest = std::max(latest, p->lastChange());
+    return latest;
 }
 
 void Node::enterScene(RedrawFlag* redraw) {

@@ -1,6 +1,7 @@
 #pragma once
 // Scene-graph node: a box with an anchor in its parent's box (origin bottom-left, y up), children in
 // z order, colour and opacity that cascade to children, running actions and exit events.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,10 +18,11 @@ class ProgramState;
 class Renderer;
 
 // What the nodes of the running scene share: the flag that any change sets (the frame loop redraws
-// only when it is set), and the manager that steps their actions, if any.
+// only when it is set), the manager that steps their actions, if any, and the number of changes so far.
 struct RedrawFlag {
     bool set = true;
     ActionManager* actions = nullptr;
+    uint64_t changes = 0;
 };
 
 enum class NodeEvent { Exit, Cleanup };
@@ -137,6 +139,14 @@ public:
 
     // Asks for a redraw; every setter calls it. Nodes that change what they draw call it too.
     void markDirty();
+    // The scene's change count at the latest change of the node or of its program state; 0 when it
+    // changed only outside a running scene. A node that draws a node of its own counts that one's too.
+    virtual uint64_t lastChange() const;
+    // The latest of those over the node and everything below it, and over its ancestors.
+    uint64_t lastChangeBelow() const;
+    uint64_t lastChangeAbove() const;
+    // The running scene's change count now; 0 outside a running scene.
+    uint64_t sceneChanges() const { return redraw_ ? redraw_->changes : 0; }
 
     // Called by the frame loop for the root of the running scene.
     void enterScene(RedrawFlag* redraw);
@@ -188,6 +198,7 @@ private:
     std::vector<std::pair<std::string, EventHandler>> handlers_;
     std::shared_ptr<ProgramState> programState_;
     RedrawFlag* redraw_ = nullptr;
+    uint64_t changedAt_ = 0;
     NodeOwner* owner_ = nullptr;
 };
 

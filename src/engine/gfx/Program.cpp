@@ -121,7 +121,9 @@ void ProgramState::setTexture(const std::string& name, std::shared_ptr<Texture> 
 }
 
 void ProgramState::changed() {
-    if (redraw_) redraw_->set = true;
+    if (!redraw_) return;
+    redraw_->set = true;
+    changedAt_ = ++redraw_->changes;
 }
 
 void ProgramState::attach(RedrawFlag* flag) {

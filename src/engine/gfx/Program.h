@@ -2,6 +2,7 @@
 // Shader programs (GLSL ES 1.00) and the per-node uniform values they draw with.
 // Attributes: a_position (location 0), a_color (1), a_texCoord (2).
 // Uniforms the renderer sets: u_MVPMatrix (mat4) and u_texture (sampler2D, unit 0).
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,12 +54,15 @@ public:
     // asks for a redraw.
     void attach(RedrawFlag* flag);
     void detach();
+    // The scene's change count at the latest new value given while attached (0: none).
+    uint64_t lastChange() const { return changedAt_; }
 
 private:
     void changed();
     std::shared_ptr<Program> program_;
     std::map<std::string, std::variant<float, std::shared_ptr<Texture>>> values_;
     RedrawFlag* redraw_ = nullptr;
+    uint64_t changedAt_ = 0;
     int users_ = 0;
 };
 

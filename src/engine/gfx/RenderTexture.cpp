@@ -1,5 +1,7 @@
 #include "engine/gfx/RenderTexture.h"
 
+#include <algorithm>
+
 namespace engine {
 
 RenderTexture::RenderTexture() : sprite_(Sprite::create()) { setAnchorPoint({0.5f, 0.5f}); }
@@ -38,6 +40,8 @@ void RenderTexture::render(Renderer& renderer, Node& root, Color4F clear) {
     rendering_ = false;
     end(renderer);
 }
+
+uint64_t RenderTexture::lastChange() const { return std::max(Node::lastChange(), sprite_->lastChange()); }
 
 void RenderTexture::draw(Renderer& renderer, const Mat4& world) {
     // Never sample the texture while drawing into it.

@@ -23,6 +23,7 @@ public:
     RenderTarget* target() const { return target_.get(); }
     Sprite& sprite() const { return *sprite_; }
     void draw(Renderer& renderer, const Mat4& world) override;
+    uint64_t lastChange() const override;
 
 protected:
     // The picture sprite is in the running scene with its node, so that its changes are seen.
