@@ -8,6 +8,7 @@ if(TARGET kova_commands)
             ${CMAKE_CURRENT_LIST_DIR}/commands_web.cpp
             ${CMAKE_CURRENT_LIST_DIR}/api_keyframes_allocations.cpp
     LIBS kova_commands)
+  target_include_directories(bench_commands PRIVATE ${PROJECT_SOURCE_DIR}/tests/commands)
   target_compile_definitions(bench_commands PRIVATE KOVA_LIBDEF_MODULE="${KOVA_LIBDEF_MODULE}"
                              KOVA_SHADER_DIR="${PROJECT_SOURCE_DIR}/game/shaders")
 endif()

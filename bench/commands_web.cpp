@@ -2,11 +2,9 @@
 // server on 127.0.0.1 that takes the connections and never answers: what the transfers cost a frame.
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
+#include "LoopbackSocket.h"
 #include "commands/WebRequests.h"
 #include "commands_bench.h"
 
@@ -14,19 +12,9 @@ namespace {
 
 // A listening socket whose connections wait in its backlog unanswered.
 struct SilentServer {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    int port = 0;
-    SilentServer() {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, 64);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~SilentServer() { ::close(fd); }
+    commandtest::Listening socket = commandtest::listenOnLoopback(64);
+    int port = socket.port;
+    ~SilentServer() { ::close(socket.fd); }
 };
 
 void frames(benchmark::State& state, int requests) {

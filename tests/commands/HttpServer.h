@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "LoopbackSocket.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -30,16 +32,9 @@ public:
     };
 
     HttpServer() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 64);
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
+        const Listening l = listenOnLoopback(64);
+        listen_ = l.fd;
+        port_ = l.port;
         acceptor_ = std::thread([this] { acceptLoop(); });
     }
     ~HttpServer() {

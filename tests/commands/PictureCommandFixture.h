@@ -9,6 +9,7 @@
 
 #include "CommandFixture.h"
 #include "PlayerWindow.h"
+#include "api/DialogConfig.h"
 #include "api/AnimMgr.h"
 #include "api/PictureFixture.h"
 #include "api/Shader.h"
@@ -86,6 +87,21 @@ protected:
     }
 
     kova::Dialog& dialog() { return window_->dialog; }
+
+    // The real text window along the bottom of the screen on a box of one colour, as "대화", taking
+    // the machine's direct text.
+    void useTextWindow(const kova::ColorList& background, double letterRate) {
+        auto config = std::make_shared<kova::DialogConfig>();
+        config->x = 10;
+        config->y = 710;
+        config->width = 1260;
+        config->height = 250;
+        config->background_color = background;
+        config->text_rate = letterRate;
+        dialog().SetConfig("대화", config);
+        dialog().UseConfig("대화");
+        dialog().install(vm());
+    }
 
 private:
     std::unique_ptr<PlayerWindow> window_;

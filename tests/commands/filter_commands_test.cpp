@@ -41,16 +41,7 @@ protected:
     // The real text window along the bottom of the screen on an opaque green box, typing a letter
     // every three frames.
     void showTextWindow(const std::string& text) {
-        auto config = std::make_shared<kova::DialogConfig>();
-        config->x = 10;
-        config->y = 710;
-        config->width = 1260;
-        config->height = 250;
-        config->background_color = kova::ColorList{0, 200, 0, 255};
-        config->text_rate = 0.05;
-        dialog().SetConfig("대화", config);
-        dialog().UseConfig("대화");
-        dialog().install(vm());
+        useTextWindow(kova::ColorList{0, 200, 0, 255}, 0.05);
         runBody("  text \"" + text + "\"\n");
     }
 };

@@ -80,16 +80,7 @@ TEST_F(TransitionTest, TheOldScreenIsClearedButPreservedNodesAndTheirTextWindowS
     keep->setPreserve(true);
     keep->setZ(10);
     auto gone = sprite("gone", picture("green.png", kGreen, 100, 100), 1100, 100);
-    auto config = std::make_shared<kova::DialogConfig>();
-    config->x = 10;
-    config->y = 710;
-    config->width = 1260;
-    config->height = 250;
-    config->background_color = kova::ColorList{60, 60, 60, 122};
-    config->text_rate = 0.0;
-    dialog().SetConfig("대화", config);
-    dialog().UseConfig("대화");
-    dialog().install(vm());
+    useTextWindow(kova::ColorList{60, 60, 60, 122}, 0.0);
     runBody("  text \"안녕\"\n");
     frames(2);
     ASSERT_NE(api().FindNode("KOVA_dialog_background"), nullptr);
