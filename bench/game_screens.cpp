@@ -38,26 +38,20 @@ bool runPlayer(std::vector<std::string> args) {
     return playerbench::spawnQuiet(std::move(all)) == 0;
 }
 
-void write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
 double cpu(const json& d) { return d["process"]["cpu"].get<double>(); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const double restSeconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 10;
-    char tmpl[] = "/tmp/kova-bench-screens-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const fs::path dir = tmpl;
+    const fs::path dir = playerbench::scratchFolder("screens");
+    if (dir.empty()) return 1;
     auto path = [&dir](const char* name) { return (dir / name).string(); };
     int failed = 0;
 
     // The thousand lines: a dump at the first line and the final one once all are done.
-    write(dir / "talk/UserDefault.data", R"({"$text": 0})");
-    write(dir / "talk.jsonl", "{\"t\": 1, \"dump\": \"" + path("first.json") + "\"}\n");
+    playerbench::writeFile(dir / "talk/UserDefault.data", R"({"$text": 0})");
+    playerbench::writeFile(dir / "talk.jsonl", "{\"t\": 1, \"dump\": \"" + path("first.json") + "\"}\n");
     const double lineSeconds = 0.25;  // more than a line takes: the wait, the close and a frame or two
     const std::string until = std::to_string(1 + kLines * lineSeconds);
     if (!runPlayer({"--writable", path("talk"), "--headless", "--fixed-step", "--no-draw", "--scene", "토크천줄.hbx",
@@ -73,8 +67,8 @@ int main(int argc, char** argv) {
         const int lines = kLines - first["variables"].value("줄수", 0);
         const int frames = last["frames"].get<int>() - first["frames"].get<int>();
         // The same number of frames held at one line: what the frames cost without the talk.
-        write(dir / "idle/UserDefault.data", R"({"$text": 0})");
-        write(dir / "idle.jsonl", "{\"t\": 1, \"dump\": \"" + path("idleFirst.json") + "\"}\n");
+        playerbench::writeFile(dir / "idle/UserDefault.data", R"({"$text": 0})");
+        playerbench::writeFile(dir / "idle.jsonl", "{\"t\": 1, \"dump\": \"" + path("idleFirst.json") + "\"}\n");
         json idleFirst, idleLast;
         if (runPlayer({"--writable", path("idle"), "--headless", "--fixed-step", "--no-draw", "--scene", "토크시험.hbx",
                        "--input", path("idle.jsonl"), "--time", std::to_string(1 + frames / 60.0), "--dump",
@@ -92,7 +86,7 @@ int main(int argc, char** argv) {
     }
 
     // The title at rest: built by 16 s of its time, measured from 17 s on in real time.
-    write(dir / "rest.jsonl", "{\"t\": 17.5, \"dump\": \"" + path("restFirst.json") + "\"}\n");
+    playerbench::writeFile(dir / "rest.jsonl", "{\"t\": 17.5, \"dump\": \"" + path("restFirst.json") + "\"}\n");
     if (!runPlayer({"--writable", path("rest"), "--headless", "--input", path("rest.jsonl"), "--time",
                     std::to_string(17.5 + restSeconds), "--dump", path("restLast.json")})) {
         std::fprintf(stderr, "the title run failed\n");

@@ -2,6 +2,7 @@
 // Benchmarks that run the player program: a process started with its output thrown away, and the
 // JSON files its runs leave behind.
 #include <fcntl.h>
+#include <stdlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -33,6 +34,18 @@ inline int spawnQuiet(std::vector<std::string> all) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A file with its folders made first.
+inline void writeFile(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// A fresh folder under /tmp named after the benchmark; empty when it cannot be made.
+inline std::filesystem::path scratchFolder(const std::string& name) {
+    std::string pattern = "/tmp/kova-bench-" + name + "-XXXXXX";
+    return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
 }
 
 // The file's JSON; discarded when it is missing or broken.

@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
 // Forty Korean letters.
 std::string line() {
     const char* syllables[] = {"가", "나", "다", "라", "마", "바", "사", "아", "자", "차"};
@@ -38,13 +33,12 @@ std::string line() {
 
 int main(int argc, char** argv) {
     const int lines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
-    char tmpl[] = "/tmp/kova-bench-reading-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const fs::path dir = tmpl;
+    const fs::path dir = playerbench::scratchFolder("reading");
+    if (dir.empty()) return 1;
     auto path = [&dir](const char* name) { return (dir / name).string(); };
 
-    write(dir / "source/pack.json", "{}");
-    write(dir / "source/screens/메인.hbx",
+    playerbench::writeFile(dir / "source/pack.json", "{}");
+    playerbench::writeFile(dir / "source/screens/메인.hbx",
           "#hbc 1\nbody\n  call 빨리감기(허용=\"예\")\n  set 줄 = 0\n  label 위\n  call 대화(이름=\"민아\", 내용=\"" + line() +
               "\")\n  set 줄 = 줄 + 1\n  if 줄 < " + std::to_string(lines) +
               " else 끝\n  goto 위\n  label 끝\n  call 게임종료()\nend\n");
@@ -52,7 +46,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "packing failed\n");
         return 1;
     }
-    write(dir / "input.jsonl", "{\"t\": 0.5, \"key\": 14}\n");
+    playerbench::writeFile(dir / "input.jsonl", "{\"t\": 0.5, \"key\": 14}\n");
 
     const auto start = std::chrono::steady_clock::now();
     const int status = playerbench::spawnQuiet({KOVA_PLAYER, "--game", path("game"), "--writable", path("writable"),
