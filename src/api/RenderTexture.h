@@ -1,7 +1,8 @@
 #pragma once
 // A node that draws a chosen set of nodes into a texture, in every frame where something of theirs
-// changed, so that a shader bound to its picture filters them. The listed nodes are seen only through the texture: on screen they are
-// hidden, and nothing else is touched. Its engine object has no link back to this node.
+// changed, so that a shader bound to its picture filters them. The listed nodes are seen only
+// through the texture: on screen they are hidden, and nothing else is touched. Its engine object has
+// no link back to this node.
 #include <memory>
 #include <string>
 #include <vector>
