@@ -1,6 +1,7 @@
 #pragma once
 // A display API table on an offscreen window, a scheduler and a fixed wall clock, for benchmarks.
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,6 +13,14 @@
 #include "engine/platform/FileUtils.h"
 
 namespace apibench {
+
+// The CPU time of a clock (CLOCK_THREAD_CPUTIME_ID, CLOCK_PROCESS_CPUTIME_ID) in milliseconds.
+inline double cpuMs(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+inline double threadCpuMs() { return cpuMs(CLOCK_THREAD_CPUTIME_ID); }
 
 struct ApiBench {
     static std::string makeFolder() {

@@ -25,6 +25,7 @@
 #include "api/Sprite.h"
 #include "api/TweenCombined.h"
 #include "api/TweenSimple.h"
+#include "api_bench.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"
 #include "engine/gfx/Window.h"
@@ -35,11 +36,7 @@ namespace {
 
 using nlohmann::json;
 
-double cpuMs(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
+using apibench::cpuMs;
 
 // CPU time of the process and of the main thread over the timed part of a benchmark.
 struct CpuClock {

@@ -4,11 +4,6 @@
 // in real time, measured between two dumps of one process. Each run is a fresh process of `kova`;
 // the figures are medians.
 //   bench_boot_startup [runs]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "player_process.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -33,42 +28,25 @@ double monotonic() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-void write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
+using playerbench::writeFile;
 
 // A package like the packer's: records, the standard macro module and a title scene that sleeps.
 void package(const fs::path& game, bool exported) {
-    write(game / "src/files.json", R"({"scene/메인.hbx": "scene/hbx_uN7Azg__.hbc"})");
-    write(game / "src/images.json", "{}");
-    write(game / "src/ProjectInfo.json", R"({"width": 1280, "height": 720, "fullscreen": false})");
-    if (exported) write(game / "src/_export_execute_.json", R"({"title": ""})");
-    write(game / "src/libdef.hbx.hbc", "#hbc 1\nmacro 대기\n  handler HBX_SLEEP\nend\n");
-    write(game / "src/scene/hbx_uN7Azg__.hbc", "#hbc 1\nbody\n  set $firststart = 1\n  call 대기(시간=100)\nend\n");
+    writeFile(game / "src/files.json", R"({"scene/메인.hbx": "scene/hbx_uN7Azg__.hbc"})");
+    writeFile(game / "src/images.json", "{}");
+    writeFile(game / "src/ProjectInfo.json", R"({"width": 1280, "height": 720, "fullscreen": false})");
+    if (exported) writeFile(game / "src/_export_execute_.json", R"({"title": ""})");
+    writeFile(game / "src/libdef.hbx.hbc", "#hbc 1\nmacro 대기\n  handler HBX_SLEEP\nend\n");
+    writeFile(game / "src/scene/hbx_uN7Azg__.hbc", "#hbc 1\nbody\n  set $firststart = 1\n  call 대기(시간=100)\nend\n");
 }
 
 // Runs kova; the dump it wrote at the end, and the time it was started.
 json runPlayer(const std::vector<std::string>& args, const fs::path& dump, double& spawned) {
     std::vector<std::string> all{KOVA_PLAYER};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     fs::remove(dump);
-    pid_t pid = 0;
-    spawned = monotonic();
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return nullptr;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return nullptr;
-    std::ifstream in(dump);
-    return json::parse(in, nullptr, false);
+    if (playerbench::spawnQuiet(std::move(all), [&spawned] { spawned = monotonic(); }) != 0) return nullptr;
+    return playerbench::readJson(dump);
 }
 
 double median(std::vector<double> v) {
@@ -80,9 +58,8 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
-    char tmpl[] = "/tmp/kova-bench-boot-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const fs::path dir = tmpl;
+    const fs::path dir = playerbench::scratchFolder("boot");
+    if (dir.empty()) return 1;
     package(dir / "dev", false);
     package(dir / "exported", true);
     const std::string writable = (dir / "writable").string(), dump = (dir / "dump.json").string();
@@ -109,7 +86,7 @@ int main(int argc, char** argv) {
 
     // At rest: the remote screen of a development build in real time, nothing redrawn.
     const std::string input = (dir / "input.jsonl").string(), early = (dir / "early.json").string();
-    write(input, "{\"t\": 1, \"dump\": \"" + early + "\"}\n");
+    writeFile(input, "{\"t\": 1, \"dump\": \"" + early + "\"}\n");
     std::vector<double> rest;
     for (int i = 0; i < std::max(1, runs / 3); ++i) {
         double spawned = 0;

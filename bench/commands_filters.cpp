@@ -16,11 +16,7 @@
 
 namespace {
 
-double cpuMs(clockid_t clock) {
-    timespec ts{};
-    clock_gettime(clock, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
+using apibench::cpuMs;
 
 struct FilterBench : commandbench::CommandBench {
     explicit FilterBench(bool filtered) {

@@ -15,11 +15,7 @@ namespace {
 
 constexpr int kCalls = 100;
 
-double threadCpuUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
+double threadCpuUs() { return 1e3 * apibench::threadCpuMs(); }
 
 void BM_ImageCommandThroughLibdef(benchmark::State& state) {
     commandbench::CommandBench b;

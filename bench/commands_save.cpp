@@ -126,11 +126,7 @@ struct SaveBench : apibench::ApiBench {
     }
 };
 
-double threadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+using apibench::threadCpuMs;
 
 // The whole save: the saving thread's part on the main thread (records, the screen read, the
 // hand-over to the slot writer), then the writer's until the slot is in place with its flushes.

@@ -75,9 +75,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no package at %s (the build packs one for the tests)\n", package.c_str());
         return 1;
     }
-    char tmpl[] = "/tmp/kova-bench-play-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    const fs::path dir = tmpl;
+    const fs::path dir = playerbench::scratchFolder("play");
+    if (dir.empty()) return 1;
     const auto at = [&dir](const std::string& file) { return (dir / "out" / file).string(); };
     fs::create_directories(dir / "out");
     for (bool draw : {false, true}) {

@@ -27,11 +27,7 @@
 
 namespace {
 
-double threadCpuUs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
-}
+double threadCpuUs() { return 1e3 * apibench::threadCpuMs(); }
 
 void picture(commandbench::CommandBench& b, const std::string& name, int w, int h) {
     engine::Image img{w, h, {}};

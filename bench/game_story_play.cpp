@@ -70,9 +70,9 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    char tmpl[] = "/tmp/kova-bench-story-XXXXXX";
-    if (!mkdtemp(tmpl)) return 1;
-    Player p{tmpl, fs::path(tmpl) / "package"};
+    const fs::path dir = playerbench::scratchFolder("story");
+    if (dir.empty()) return 1;
+    Player p{dir, dir / "package"};
     const std::string game = std::string(KOVA_SOURCE_DIR) + "/game", ph = (p.dir / "placeholders").string();
     if (spawnQuiet({KOVA_PLACEHOLDERS, game + "/media.list", ph}) != 0 ||
         spawnQuiet({KOVA_PACK, "--libdef", KOVA_LIBDEF_MODULE, "--media", ph, game, p.package.string()}) != 0) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,8 @@ extern char** environ;
 namespace playerbench {
 
 // Runs the program (the first argument) to its end, without its output; its exit status, or -1
-// when it could not start or did not exit.
-inline int spawnQuiet(std::vector<std::string> all) {
+// when it could not start or did not exit. `spawning` runs just before the process is made.
+inline int spawnQuiet(std::vector<std::string> all, const std::function<void()>& spawning = {}) {
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -28,6 +29,7 @@ inline int spawnQuiet(std::vector<std::string> all) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
+    if (spawning) spawning();
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
