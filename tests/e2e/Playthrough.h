@@ -74,12 +74,7 @@ protected:
                 return true;
         return false;
     }
-    static const json* node(const json& dump, const std::string& id) {
-        if (!dump.is_object()) return nullptr;
-        for (const auto& n : dump["nodes"])
-            if (n["id"] == id) return &n;
-        return nullptr;
-    }
+    static const json* node(const json& dump, const std::string& id) { return screentest::node(dump, id); }
     static std::string picture(const json& dump, const std::string& id) {
         const json* n = node(dump, id);
         return n && (*n)["picture"].is_string() ? (*n)["picture"].get<std::string>() : std::string();

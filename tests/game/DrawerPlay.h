@@ -60,12 +60,7 @@ struct State {
     json d;
     bool present() const { return d.is_object(); }
     double time() const { return d.value("time", -1.0); }
-    const json* node(const std::string& id) const {
-        if (!present()) return nullptr;
-        for (const auto& n : d["nodes"])
-            if (n["id"] == id) return &n;
-        return nullptr;
-    }
+    const json* node(const std::string& id) const { return screentest::node(d, id); }
     bool has(const std::string& id) const { return node(id) != nullptr; }
     std::string picture(const std::string& id) const {
         const json* n = node(id);

@@ -96,4 +96,12 @@ protected:
     }
 };
 
+// A node of a player's dump by its id, or null.
+inline const json* node(const json& dump, const std::string& id) {
+    if (!dump.is_object()) return nullptr;
+    for (const auto& n : dump["nodes"])
+        if (n["id"] == id) return &n;
+    return nullptr;
+}
+
 }  // namespace screentest

@@ -88,12 +88,7 @@ protected:
         return json::parse(readFile(file(name)), nullptr, false);
     }
 
-    static const json* node(const json& d, const std::string& id) {
-        if (!d.is_object()) return nullptr;
-        for (const auto& n : d["nodes"])
-            if (n["id"] == id) return &n;
-        return nullptr;
-    }
+    static const json* node(const json& d, const std::string& id) { return screentest::node(d, id); }
     static std::string text(const json& d, const std::string& id) {
         json t = field(d, id, "text");
         return t.is_string() ? t.get<std::string>() : "(no " + id + ")";

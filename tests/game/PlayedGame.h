@@ -54,12 +54,7 @@ protected:
         if (!d.is_object() || !d["variables"].contains(name)) return nullptr;
         return d["variables"][name];
     }
-    static const json* node(const json& d, const std::string& id) {
-        if (!d.is_object()) return nullptr;
-        for (const auto& n : d["nodes"])
-            if (n["id"] == id) return &n;
-        return nullptr;
-    }
+    static const json* node(const json& d, const std::string& id) { return screentest::node(d, id); }
     static std::vector<json> nodesShowing(const json& d, const std::string& picture) {
         std::vector<json> found;
         if (d.is_object())

@@ -103,6 +103,12 @@ protected:
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
+    // A player who has seen the title before: music at half, effects full, a letter every 0.02 s,
+    // auto-read at its middle speed.
+    static void storedSettings(const std::string& writableName) {
+        writeFile(writable(writableName) + "/UserDefault.data",
+                  R"({"$firststart": 1, "$bgm": 0.5, "$se": 1, "$text": 0.02, "$automode": 50})");
+    }
 
     // The player until game time `seconds`, its dumps read back by name.
     struct Run {
@@ -151,12 +157,7 @@ inline std::pair<std::string, int> storyInnermost(const json& dump) {
                 return {t["frames"].back()["macro"].get<std::string>(), t["frames"].back()["instruction"].get<int>()};
     return {"", 0};
 }
-inline const json* node(const json& dump, const std::string& id) {
-    if (!dump.is_object()) return nullptr;
-    for (const auto& n : dump["nodes"])
-        if (n["id"] == id) return &n;
-    return nullptr;
-}
+using screentest::node;
 // The node's scale and opacity as drawn at the dump.
 inline const json* drawn(const json& dump, const std::string& id) {
     if (!dump.is_object()) return nullptr;

@@ -45,8 +45,7 @@ protected:
                 s.tap(2.5);
             }
         }
-        writeFile(writable("direct") + "/UserDefault.data",
-                  R"({"$firststart": 1, "$bgm": 0.5, "$se": 1, "$text": 0.02, "$automode": 50})");
+        storedSettings("direct");
         run_ = new Run(play("direct", s, 400));
 
         // Auto-read switched on in the drawer before the first of them; nothing taps from then on.
@@ -57,8 +56,7 @@ protected:
             a.at(l.first + 8);
             for (int i = 0; i < kAutoDumps; ++i) a.dump(kAutoStep * (i + 1), autoDump(l, i));
         }
-        writeFile(writable("direct-auto") + "/UserDefault.data",
-                  R"({"$firststart": 1, "$bgm": 0.5, "$se": 1, "$text": 0.02, "$automode": 50})");
+        storedSettings("direct-auto");
         autoRun_ = new Run(play("direct-auto", a, 400));
     }
     static void TearDownTestSuite() {

@@ -83,8 +83,7 @@ protected:
         overlay(kOverlays[1]);
         musicUpTo(1116);
         s.at(1116).dump(0, "at-end");
-        writeFile(writable("middle") + "/UserDefault.data",
-                  R"({"$firststart": 1, "$bgm": 0.5, "$se": 1, "$text": 0.02, "$automode": 50})");
+        storedSettings("middle");
         run_ = new Run(play("middle", s, 700));
     }
     static void TearDownTestSuite() {

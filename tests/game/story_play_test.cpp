@@ -66,8 +66,7 @@ protected:
         s.at(1771).dump(20, "title-again");
         s.after(22, {{"tap", {270, 617}}});  // a new game from the title shown again
         s.after(40, {{"dump", s.file("new-game")}});
-        writeFile(writable("story") + "/UserDefault.data",
-                  R"({"$firststart": 1, "$bgm": 0.5, "$se": 1, "$text": 0.02, "$automode": 50})");
+        storedSettings("story");
         run_ = new Run(play("story", s, 1100));
     }
     static void TearDownTestSuite() {
