@@ -1,12 +1,17 @@
 #pragma once
 // A display API table on an offscreen window, a scheduler and a fixed wall clock, for benchmarks.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <functional>
 #include <string>
 
 #include "api/Api.h"
+#include "base/BackgroundWriter.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Window.h"
 #include "engine/media/Scheduler.h"
@@ -21,6 +26,26 @@ inline double cpuMs(clockid_t clock) {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 inline double threadCpuMs() { return cpuMs(CLOCK_THREAD_CPUTIME_ID); }
+
+// Saves timed whole: the main thread's part (its wall and CPU time in the counters), then the
+// slot writer's until the slot is in place with its flushes. The old slot's removal after the swap,
+// which no reader waits for, is left out.
+inline void timeSaves(benchmark::State& state, engine::Director& director, const std::function<void()>& save) {
+    double mainMs = 0, mainCpuMs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
+        save();
+        mainCpuMs += threadCpuMs() - cpu;
+        mainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        director.writer().wait();
+        state.PauseTiming();
+        director.writer().drain();
+        state.ResumeTiming();
+    }
+    state.counters["main_thread_ms"] = mainMs / static_cast<double>(state.iterations());
+    state.counters["main_thread_cpu_ms"] = mainCpuMs / static_cast<double>(state.iterations());
+}
 
 struct ApiBench {
     static std::string makeFolder() {

@@ -17,7 +17,6 @@
 // The whole save stays over its 50 ms on this disk only by the flushes.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <random>
@@ -126,27 +125,11 @@ struct SaveBench : apibench::ApiBench {
     }
 };
 
-using apibench::threadCpuMs;
-
 // The whole save: the saving thread's part on the main thread (records, the screen read, the
 // hand-over to the slot writer), then the writer's until the slot is in place with its flushes.
 void BM_SaveStorySizedGame(benchmark::State& state) {
     SaveBench b;
-    double mainMs = 0, mainCpuMs = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = threadCpuMs();
-        b.vm.call("saver.hbx");
-        mainCpuMs += threadCpuMs() - cpu;
-        mainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        b.api.director().writer().wait();
-        // The old slot's removal after the swap, which no reader waits for, is left out.
-        state.PauseTiming();
-        b.api.director().writer().drain();
-        state.ResumeTiming();
-    }
-    state.counters["main_thread_ms"] = mainMs / static_cast<double>(state.iterations());
-    state.counters["main_thread_cpu_ms"] = mainCpuMs / static_cast<double>(state.iterations());
+    apibench::timeSaves(state, b.api.director(), [&b] { b.vm.call("saver.hbx"); });
     state.counters["files"] = double(std::distance(fs::directory_iterator(b.folder + "/writable/save/1"), fs::directory_iterator()));
 }
 BENCHMARK(BM_SaveStorySizedGame)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -97,21 +97,7 @@ void BM_SaveIntoASlot(benchmark::State& state) {
     commandbench::CommandBench b;
     stage(b);
     b.module("saver.hbx", "macro 저장하기\n  call 저장(번호=3, 저장제목=\"본편\")\nend\n");
-    double mainMs = 0, mainCpuUs = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu = threadCpuUs();
-        b.vm.call("저장하기");
-        mainCpuUs += threadCpuUs() - cpu;
-        mainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        b.director->writer().wait();
-        // The old slot's removal after the swap, which no reader waits for, is left out.
-        state.PauseTiming();
-        b.director->writer().drain();
-        state.ResumeTiming();
-    }
-    state.counters["main_thread_ms"] = mainMs / static_cast<double>(state.iterations());
-    state.counters["main_thread_cpu_ms"] = mainCpuUs / 1000 / static_cast<double>(state.iterations());
+    apibench::timeSaves(state, *b.director, [&b] { b.vm.call("저장하기"); });
 }
 BENCHMARK(BM_SaveIntoASlot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
