@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "vm/Name.h"
 #include "vm/Value.h"
 
 namespace vm {
@@ -19,7 +20,7 @@ struct Expr {
     Binary join = Binary::None;  // an operand of a chain after the first: what joins it onto the value so far
     int index = 0;               // Result: 1-based position in the argument results
     Value constant;
-    std::string name;            // Var
+    Name name;                   // Var
     std::vector<Expr> operands;  // Not, Neg: the one operand; Chain: two or more, left to right
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vm/Expr.h"
+#include "vm/Name.h"
 
 namespace vm {
 
@@ -22,28 +23,28 @@ enum Kind : int {
 };
 
 struct CallArgument {
-    std::string name;
-    std::string variable;  // "macro.argument", the variable the setter writes
+    Name name;
+    Name variable;  // "macro.argument", the variable the setter writes
     Expr value;
 };
 
 // An argument action: enters a macro nested on the same thread; its result is the macro's return value.
 struct Action {
     enum class Type { Call, Script } type = Type::Call;  // Script: the built-in "스크립트"
-    std::string macro;
     bool hasArguments = false;
+    Name macro;
     std::vector<CallArgument> arguments;
 };
 
 struct Instruction {
-    int kind = kLabel;
-    std::vector<Action> pre;
-    enum class Body { None, Assign, Handler, Return, Test, Text, Markup } body = Body::None;
-    std::string name;   // Assign: variable; Handler: handler name; Markup: markup name; kinds 3, 4, 11: label
-    Expr expr;          // Assign, Return, Test
-    std::string elseLabel;
-    std::vector<std::string> texts;  // Text: one character each; Markup: its arguments
+    Kind kind = kLabel;
+    enum class Body : unsigned char { None, Assign, Handler, Return, Test, Text, Markup } body = Body::None;
     int line = 0;       // line in the module file
+    std::vector<Action> pre;
+    Name name;          // Assign: variable; Handler: handler name; Markup: markup name; kinds 3, 4, 11: label
+    Name elseLabel;
+    Expr expr;          // Assign, Return, Test
+    std::vector<std::string> texts;  // Text: one character each; Markup: its arguments
 };
 
 using LabelTable = std::vector<std::pair<std::string, int>>;  // label -> 1-based index, in source order
@@ -53,6 +54,7 @@ struct MacroCode {
     std::string name;  // the macro's own name, or empty for a module body
     std::vector<Instruction> code;
     std::shared_ptr<const LabelTable> labels;
+    std::shared_ptr<const NameTable> names;  // the texts of the names in `code`
 };
 
 struct AnimationDefinition {

@@ -12,15 +12,17 @@ const char* const kMissingMacroMessage = "매크로가 존재하지 않습니다
 
 Machine::Machine() {
     auto code = std::make_shared<MacroCode>();
+    auto names = std::make_shared<NameTable>();
     code->name = kScriptMacro;
     Instruction ins;
     ins.kind = kCall;
     Action a;
     a.type = Action::Type::Script;
-    a.macro = kScriptMacro;
+    a.macro = names->intern(kScriptMacro);
     ins.pre.push_back(std::move(a));
     code->code.push_back(std::move(ins));
     code->labels = std::make_shared<const LabelTable>();
+    code->names = std::move(names);
     scriptMacro_ = std::move(code);
 }
 

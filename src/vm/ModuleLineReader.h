@@ -38,6 +38,7 @@ public:
     }
     bool accept(std::string_view tok) {
         skipSpace();
+        if (!tok.empty() && (p_ >= s_.size() || s_[p_] != tok[0])) return false;
         if (s_.substr(p_, tok.size()) != tok) return false;
         p_ += tok.size();
         return true;
@@ -45,6 +46,7 @@ public:
     // A keyword must not run on into a name.
     bool acceptWord(std::string_view w) {
         skipSpace();
+        if (!w.empty() && (p_ >= s_.size() || s_[p_] != w[0])) return false;
         if (s_.substr(p_, w.size()) != w) return false;
         size_t e = p_ + w.size();
         if (e < s_.size() && isNameByte(static_cast<unsigned char>(s_[e]))) return false;
@@ -60,12 +62,12 @@ public:
     }
 
     // A name: a run of name bytes not starting with a digit, or a `quoted name`.
-    std::string name(const char* what) {
+    std::string_view name(const char* what) {
         skipSpace();
         if (p_ < s_.size() && s_[p_] == '`') {
             size_t e = s_.find('`', p_ + 1);
             if (e == std::string_view::npos) fail("unterminated `name`");
-            std::string n(s_.substr(p_ + 1, e - p_ - 1));
+            std::string_view n = s_.substr(p_ + 1, e - p_ - 1);
             if (n.empty()) fail(std::string("empty ") + what);
             p_ = e + 1;
             return n;
@@ -76,7 +78,7 @@ public:
             p_ = b;
             fail(std::string("expected ") + what);
         }
-        return std::string(s_.substr(b, p_ - b));
+        return s_.substr(b, p_ - b);
     }
     bool atName() {
         skipSpace();
@@ -108,13 +110,15 @@ public:
         ++p_;
         std::string out;
         while (true) {
-            if (p_ >= s_.size()) fail("unterminated text");
-            char c = s_[p_++];
-            if (c == '"') break;
-            if (c != '\\') {
-                out += c;
-                continue;
+            size_t stop = p_;
+            while (stop < s_.size() && s_[stop] != '"' && s_[stop] != '\\') ++stop;
+            if (stop == s_.size()) {
+                p_ = s_.size();
+                fail("unterminated text");
             }
+            out.append(s_.substr(p_, stop - p_));
+            p_ = stop + 1;
+            if (s_[stop] == '"') break;
             if (p_ >= s_.size()) fail("unterminated text");
             char e = s_[p_++];
             switch (e) {

@@ -22,29 +22,32 @@ constexpr int kMaxNesting = 200;
 // Expressions of one instruction; calls inside them become the instruction's argument actions.
 class ExpressionParser {
 public:
-    ExpressionParser(LineReader& r, std::vector<Action>& pre) : r_(r), pre_(pre) {}
+    ExpressionParser(LineReader& r, std::vector<Action>& pre, NameTable& names, std::string& scratch)
+        : r_(r), pre_(pre), names_(names), scratch_(scratch) {}
 
     Expr expression() { return orExpr(0); }
 
     // name(arg = expr, ...) or a bare name: appends the action and returns its position.
-    int call(std::string macro, bool allowBare, int depth) {
+    int call(std::string_view macro, bool allowBare, int depth) {
         Action a;
-        a.macro = std::move(macro);
+        a.macro = names_.intern(macro);
         if (r_.accept("(")) {
             a.hasArguments = true;
             const int inner = deeper(depth);
-            std::set<std::string> seen;
             if (!r_.accept(")")) {
                 do {
                     CallArgument arg;
-                    arg.name = r_.name("an argument name");
-                    if (!seen.insert(arg.name).second) r_.fail("argument '" + arg.name + "' given twice");
+                    arg.name = names_.intern(r_.name("an argument name"));
+                    for (const CallArgument& earlier : a.arguments)
+                        if (earlier.name == arg.name) r_.fail("argument '" + arg.name + "' given twice");
                     r_.expect("=", "'=' after the argument name");
                     arg.value = orExpr(inner);
-                    arg.variable = a.macro + "." + arg.name;
+                    scratch_.assign(a.macro.str()).append(".").append(arg.name.str());
+                    arg.variable = names_.intern(scratch_);
                     a.arguments.push_back(std::move(arg));
                 } while (r_.accept(","));
                 r_.expect(")", "',' or ')'");
+                a.arguments.shrink_to_fit();
             }
         } else if (!allowBare) {
             r_.fail("expected '('");
@@ -86,6 +89,8 @@ private:
     }
     Expr compare(int d) {
         Expr l = sum(d);
+        const char c = r_.peek();
+        if (c != '=' && c != '!' && c != '<' && c != '>') return l;
         static const std::pair<const char*, B> ops[] = {{"==", B::Eq}, {"!=", B::Ne}, {"<=", B::Le},
                                                         {">=", B::Ge}, {"<", B::Lt},  {">", B::Gt}};
         for (const auto& [tok, op] : ops)
@@ -158,19 +163,21 @@ private:
             return e;
         }
         if (!r_.atName()) r_.fail("expected a value");
-        std::string n = r_.name("a name");
+        std::string_view n = r_.name("a name");
         if (r_.peek() == '(') {
             e.op = Expr::Op::Result;
-            e.index = call(std::move(n), false, d);
+            e.index = call(n, false, d);
             return e;
         }
         e.op = Expr::Op::Var;
-        e.name = std::move(n);
+        e.name = names_.intern(n);
         return e;
     }
 
     LineReader& r_;
     std::vector<Action>& pre_;
+    NameTable& names_;
+    std::string& scratch_;
 };
 
 struct MacroBuilder {
@@ -181,13 +188,13 @@ struct MacroBuilder {
     int startLine = 0;
 };
 
-Instruction parseInstruction(LineReader& r) {
+Instruction parseInstruction(LineReader& r, NameTable& names, std::string& scratch) {
     Instruction ins;
-    ExpressionParser ep(r, ins.pre);
+    ExpressionParser ep(r, ins.pre, names, scratch);
     if (r.acceptWord("set")) {
         ins.kind = kStatement;
         ins.body = Instruction::Body::Assign;
-        ins.name = r.name("a variable name");
+        ins.name = names.intern(r.name("a variable name"));
         r.expect("=", "'='");
         ins.expr = ep.expression();
     } else if (r.acceptWord("call")) {
@@ -198,16 +205,16 @@ Instruction parseInstruction(LineReader& r) {
         ins.body = Instruction::Body::Test;
         ins.expr = ep.expression();
         if (!r.acceptWord("else")) r.fail("expected 'else' and a label");
-        ins.elseLabel = r.restName("a label");
+        ins.elseLabel = names.intern(r.restName("a label"));
     } else if (r.acceptWord("label")) {
         ins.kind = kLabel;
-        ins.name = r.restName("a label");
+        ins.name = names.intern(r.restName("a label"));
     } else if (r.acceptWord("goto")) {
         ins.kind = kJump;
-        ins.name = r.restName("a label");
+        ins.name = names.intern(r.restName("a label"));
     } else if (r.acceptWord("hyper")) {
         ins.kind = kHyperGoto;
-        ins.name = r.restName("a label");
+        ins.name = names.intern(r.restName("a label"));
     } else if (r.acceptWord("return")) {
         ins.kind = kReturn;
         ins.body = Instruction::Body::Return;
@@ -220,32 +227,35 @@ Instruction parseInstruction(LineReader& r) {
         ins.kind = kMarkup;
         ins.body = Instruction::Body::Markup;
         if (r.peek() == '"') {
-            ins.name = r.string();
+            ins.name = names.intern(r.string());
         } else {
             std::string_view rest = r.rest();
             size_t e = 0;
             while (e < rest.size() && rest[e] != ' ' && rest[e] != '\t' && rest[e] != '#') ++e;
             if (e == 0) r.fail("expected a markup name");
-            ins.name = std::string(rest.substr(0, e));
+            ins.name = names.intern(rest.substr(0, e));
             r.accept(ins.name);
         }
         while (!r.atEnd()) ins.texts.push_back(r.string());
     } else if (r.acceptWord("handler")) {
         ins.kind = kCall;
         ins.body = Instruction::Body::Handler;
-        ins.name = r.name("a handler name");
+        ins.name = names.intern(r.name("a handler name"));
     } else {
         r.fail("unknown instruction");
     }
     if (!r.atEnd()) r.fail("unexpected text after the instruction");
+    ins.pre.shrink_to_fit();
     return ins;
 }
 
-std::shared_ptr<const MacroCode> finish(MacroBuilder& b) {
+std::shared_ptr<const MacroCode> finish(MacroBuilder& b, const std::shared_ptr<const NameTable>& names) {
     auto m = std::make_shared<MacroCode>();
     m->name = b.name;
     m->code = std::move(b.code);
+    m->code.shrink_to_fit();
     m->labels = std::make_shared<const LabelTable>(std::move(b.labels));
+    m->names = names;
     return m;
 }
 
@@ -253,6 +263,8 @@ std::shared_ptr<const MacroCode> finish(MacroBuilder& b) {
 
 std::variant<Module, ParseError> parseModule(std::string_view text, const std::string& file) {
     Module mod;
+    auto names = std::make_shared<NameTable>();
+    std::string scratch;
     std::set<std::string> macroNames;
     std::optional<MacroBuilder> current;
     bool inBody = false, sawBody = false, sawHeader = false;
@@ -308,17 +320,17 @@ std::variant<Module, ParseError> parseModule(std::string_view text, const std::s
             }
             if (r.acceptWord("end")) {
                 if (!r.atEnd()) r.fail("unexpected text after 'end'");
-                if (inBody) mod.body = finish(*current);
-                else mod.macros.push_back(finish(*current));
+                if (inBody) mod.body = finish(*current, names);
+                else mod.macros.push_back(finish(*current, names));
                 current.reset();
                 continue;
             }
-            Instruction ins = parseInstruction(r);
+            Instruction ins = parseInstruction(r, *names, scratch);
             ins.line = lineNo;
             if (ins.kind == kLabel) {
                 if (!current->labelNames.insert(ins.name).second)
                     return error("label '" + ins.name + "' defined twice");
-                current->labels.emplace_back(ins.name, static_cast<int>(current->code.size()) + 2);
+                current->labels.emplace_back(ins.name.str(), static_cast<int>(current->code.size()) + 2);
             }
             current->code.push_back(std::move(ins));
         } catch (const Failure& f) {
@@ -332,7 +344,7 @@ std::variant<Module, ParseError> parseModule(std::string_view text, const std::s
     }
     if (!mod.body) {
         MacroBuilder empty;
-        mod.body = finish(empty);
+        mod.body = finish(empty, names);
     }
     return mod;
 }

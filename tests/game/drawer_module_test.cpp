@@ -25,7 +25,7 @@ protected:
 
     // The command an instruction calls (its last argument action), or "" for other kinds.
     static std::string command(const vm::Instruction& ins) {
-        return ins.kind == vm::kCall && !ins.pre.empty() ? ins.pre.back().macro : "";
+        return ins.kind == vm::kCall && !ins.pre.empty() ? ins.pre.back().macro.str() : "";
     }
     // A constant argument of the instruction's call, as text.
     static std::string argument(const vm::Instruction& ins, const std::string& name) {

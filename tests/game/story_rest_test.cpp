@@ -27,7 +27,7 @@ protected:
 
     static std::string command(const vm::Instruction& ins) {
         if (ins.kind != vm::kCall || ins.pre.empty()) return "";
-        return ins.pre.back().type == vm::Action::Type::Script ? "스크립트" : ins.pre.back().macro;
+        return ins.pre.back().type == vm::Action::Type::Script ? "스크립트" : ins.pre.back().macro.str();
     }
     static std::string argument(const vm::Instruction& ins, const std::string& name) {
         if (ins.pre.empty()) return "<no call>";
