@@ -1,7 +1,7 @@
 // One long scene as the authoring tool writes it: a background, then talk lines, one instruction
 // a line. For 2000, 20 000 and 200 000 lines, the time to parse it and the heap the parsed module
 // keeps (mallinfo2 before the parse and after it, the text freed), per line and against the
-// module's own text.
+// module's own text. The module's freeing is not timed.
 #include <malloc.h>
 
 #include <benchmark/benchmark.h>
@@ -50,6 +50,9 @@ void BM_ParseScene(benchmark::State& state) {
     for (auto _ : state) {
         auto m = vm::parseModule(text, "scene.hbx");
         benchmark::DoNotOptimize(m);
+        state.PauseTiming();  // freeing the module is not parsing
+        m = vm::ParseError{};
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * lines);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));

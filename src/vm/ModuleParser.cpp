@@ -3,6 +3,7 @@
 #include "vm/ModuleLineReader.h"
 #include "base/Utf8.h"
 
+#include <algorithm>
 #include <cctype>
 #include <set>
 #include <unordered_set>
@@ -180,6 +181,16 @@ private:
     std::string& scratch_;
 };
 
+// Lines up to the next one that starts with "end": room for the instructions of a macro or body
+// written one a line, so that its list grows once.
+size_t linesBeforeEnd(std::string_view text, size_t from) {
+    if (from >= text.size()) return 0;
+    size_t end = text.find("\nend", from);
+    if (end == std::string_view::npos) end = text.size();
+    return static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                          text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+}
+
 struct MacroBuilder {
     std::string name;
     std::vector<Instruction> code;
@@ -305,12 +316,14 @@ std::variant<Module, ParseError> parseModule(std::string_view text, const std::s
                     b.startLine = lineNo;
                     if (!macroNames.insert(b.name).second) return error("macro '" + b.name + "' defined twice");
                     current = std::move(b);
+                    current->code.reserve(linesBeforeEnd(text, pos));
                     inBody = false;
                 } else if (r.acceptWord("body")) {
                     if (sawBody) return error("a module has one body");
                     if (!r.atEnd()) r.fail("unexpected text after 'body'");
                     sawBody = true;
                     current = MacroBuilder{};
+                    current->code.reserve(linesBeforeEnd(text, pos));
                     current->startLine = lineNo;
                     inBody = true;
                 } else {
