@@ -14,8 +14,8 @@ class Texture;
 
 class TextureCache {
 public:
-    // Bytes of texture pixels kept for pictures no longer shown (about six full screens).
-    static constexpr std::size_t kKeptUnusedBytes = 24u << 20;
+    // Bytes of texture pixels kept for pictures no longer shown (about two full screens).
+    static constexpr std::size_t kKeptUnusedBytes = 8u << 20;
 
     explicit TextureCache(std::size_t keptUnusedBytes = kKeptUnusedBytes) : keptUnusedBytes_(keptUnusedBytes) {}
 
