@@ -1,11 +1,13 @@
 // One long scene as the authoring tool writes it: a background, then talk lines, one instruction
 // a line. For 2000, 20 000 and 200 000 lines, the time to parse it and the heap the parsed module
 // keeps (mallinfo2 before the parse and after it, the text freed), per line and against the
-// module's own text. The module's freeing is not timed.
+// module's own text. The module's freeing is not timed. The first parse of each size, the one a
+// player makes, is also given on its own (first_parse_us_per_line).
 #include <malloc.h>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 #include "vm/ModuleParser.h"
@@ -36,12 +38,14 @@ size_t heapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
 void BM_ParseScene(benchmark::State& state) {
     const int lines = static_cast<int>(state.range(0));
-    double keptPerLine = 0, textPerLine = 0;
+    double keptPerLine = 0, textPerLine = 0, firstParse = 0;
     {
         std::string text = scene(lines);
         textPerLine = static_cast<double>(text.size()) / lines;
         const size_t before = heapInUse() - text.size();
+        const auto start = std::chrono::steady_clock::now();
         auto m = vm::parseModule(text, "scene.hbx");
+        firstParse = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
         std::string().swap(text);
         keptPerLine = static_cast<double>(heapInUse() - before) / lines;
         if (!std::holds_alternative<vm::Module>(m)) state.SkipWithError("the module does not parse");
@@ -58,6 +62,7 @@ void BM_ParseScene(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
     state.counters["heap_per_line"] = keptPerLine;
     state.counters["text_per_line"] = textPerLine;
+    state.counters["first_parse_us_per_line"] = firstParse / lines;
     state.SetLabel("items = lines; heap_per_line: bytes the parsed module keeps a line");
 }
 BENCHMARK(BM_ParseScene)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
