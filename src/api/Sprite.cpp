@@ -54,21 +54,36 @@ std::optional<engine::Size> manifestSize(Api& api, const std::string& path) {
     return engine::Size{static_cast<float>(size->w), static_cast<float>(size->h)};
 }
 
+// The texture cache's name for a picture read out of the archives, which has no file of its own.
+std::string archivedKey(const std::string& entry) { return "zip:" + entry; }
+
 std::shared_ptr<engine::Sprite> loadAtOnce(Api& api, const std::string& path, const std::string& file) {
+    auto& cache = api.director().textures();
     if (api.exists()(file)) {
-        auto sprite = engine::Sprite::createFromFile(api.director().textures(), onDisk(api, file));
+        auto sprite = engine::Sprite::createFromFile(cache, onDisk(api, file));
         return sprite->empty() ? nullptr : sprite;
     }
-    return api.getSpriteFromZips(path);
+    if (auto texture = cache.find(archivedKey(file))) return engine::Sprite::createWithTexture(texture);
+    auto sprite = api.getSpriteFromZips(path);
+    if (sprite && sprite->texture()) cache.add(archivedKey(file), sprite->texture());
+    return sprite;
 }
 
 std::shared_ptr<engine::Sprite> loadInBackground(Api& api, const std::string& file,
                                                  std::optional<engine::Size> presetSize) {
+    const bool onDiskToo = api.exists()(file);
+    // A picture read at once before ("이미지로딩") is shown from the cache without waiting.
+    if (!onDiskToo)
+        if (auto texture = api.director().textures().find(archivedKey(file))) {
+            auto sprite = engine::Sprite::createWithTexture(texture);
+            if (presetSize) sprite->setContentSize(*presetSize);
+            return sprite;
+        }
     const bool archived =
         std::find(api.FindZip.begin(), api.FindZip.end(), native::kResourceArchive) != api.FindZip.end();
     const std::string archive = archived ? api.zipArchives().pathOf(native::kResourceArchive) : std::string();
     // A file that is not on disk is the archive's entry of that name.
-    const std::string source = api.exists()(file) ? onDisk(api, file) : file;
+    const std::string source = onDiskToo ? onDisk(api, file) : file;
     return native::CreateSpriteAsync(api.director(), source, archive, api.password, presetSize);
 }
 
