@@ -69,13 +69,18 @@ void Player::StartApp() {
     remote_ = std::make_unique<RemoteScreen>(*director_, *files_);
     remote_->onRunSavedFiles = [this] { RunScene(titleScene(), std::nullopt); };
     remote_->ShowRemoteScreen(kRemoteWidth, kRemoteHeight, true);
-    // Drawn now, so that the window is not blank through the run-scene sequence's wait.
-    if (!options_.noDraw && director_->drawIfChanged()) firstDrawnAt_ = monotonicSeconds();
 
     if (globals.IS_RELEASE) {
+        // A player never sees the developer's screen: black until the game's first frame.
+        if (!options_.noDraw) {
+            director_->clearWindow();
+            firstDrawnAt_ = monotonicSeconds();
+        }
         RunScene(titleScene(), std::nullopt);
         return;
     }
+    // Drawn now, so that the window is not blank while the developer waits for the tool.
+    if (!options_.noDraw && director_->drawIfChanged()) firstDrawnAt_ = monotonicSeconds();
     base::logLine(std::string("no export marker ") + package::kExportMarker + ": development mode");
     RemoteLog("false");  // not Windows
 #if KOVA_TOOL_LINK
