@@ -1,4 +1,4 @@
-// Two picture buttons of the same layer that overlap in part: a tap in the overlap goes to the one
+// Two picture buttons of the same layer that partly overlap: a tap in the overlap goes to the one
 // made later, however near the other one's centre it lands.
 #include "PackedPictures.h"
 
