@@ -185,7 +185,7 @@ TEST_F(WholeGame, FromTheFirstLogoToTheUnlockedGallery) {
         if (!want.contains(n)) direct[n] = text;
     ASSERT_EQ(direct.size(), 2u) << "the talk lines and the two direct lines";
     const std::array<std::pair<int, std::string>, 2> written = {
-        std::pair{650, std::string("봐 봐, 할아버지가 가르쳐준 글자는요..約束이래요!! ")},
+        std::pair{650, std::string("오빠, 할아버지가 가르쳐줬거든. 이건 '約束'이라고! ")},
         std::pair{664, std::string("약속,約束. 아이의 손가락이 남긴 두 글자가, 언 유리창에서 별처럼 빛났다. ")}};
     auto shown = direct.begin();
     for (const auto& [from, text] : written) {
