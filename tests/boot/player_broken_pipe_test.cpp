@@ -114,7 +114,7 @@ bool ignores(const std::string& sigIgnMask, int signal) {
 
 }  // namespace
 
-TEST_F(PlayerTest, AServerClosingDuringARequestBodyFailsTheRequestAndThePlayerGoesOn) {
+TEST_F(PlayerTest, AWebServerClosingDuringARequestBodyFailsTheRequestAndThePlayerGoesOn) {
     ClosingServer server;
     // 16 bytes doubled 18 times: a 4 MiB form value, far more than the server takes.
     std::string scene = "#hbc 1\nbody\n  set 몸 = \"0123456789abcdef\"\n";
