@@ -214,13 +214,12 @@ TEST_F(SaveLoadHeadless, ASlotLoadsAfterATalkLineIsRewrittenButNotAfterAnInstruc
               std::string::npos)
         << refused.out;
     EXPECT_EQ(refused.out.find("(Load called clear point)"), std::string::npos) << refused.out;
-    // The loading scene went on past its 불러오기 into its own wait.
+    // The loading scene went on past its 불러오기 (its second instruction) into its own stop.
     const json after = json::parse(readFile(dir_.path("refused.json")), nullptr, false);
     ASSERT_TRUE(after.is_object()) << refused.out;
-    bool waits = false;
-    for (const auto& t : after["threads"])
-        waits = waits || t["at"]["macro"] == "멈춤";
-    EXPECT_TRUE(waits) << after["threads"];
+    ASSERT_EQ(after["threads"].size(), 1u) << after["threads"];
+    EXPECT_EQ(after["threads"][0]["at"]["macro"], "불러오기7.hbx");
+    EXPECT_GT(after["threads"][0]["at"]["instruction"].get<int>(), 2) << after["threads"];
 }
 
 TEST_F(SaveLoadHeadless, TheStorySavedAtItsFirstTalkLineIsLoadedThereAndReadsOn) {
