@@ -1,6 +1,7 @@
 // The frame that first plays an effect whose file ends in a long damaged tail: a 1 s Ogg effect
-// followed by random bytes, on a real audio engine (the dummy device). Under the cap the tail is
-// not decoded; above it the file is refused unread. Target: under one frame (16 ms) either way.
+// followed by 0, 8, 15 or 64 MiB of random bytes, on a real audio engine (the dummy device). Under
+// the cap the tail is not decoded; above it the file is refused unread. Target: under one frame
+// (16 ms) either way.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -55,4 +56,4 @@ void BM_PlayDamagedEffect(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlayDamagedEffect)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlayDamagedEffect)->Arg(0)->Arg(8)->Arg(15)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(5);

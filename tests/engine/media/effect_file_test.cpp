@@ -9,7 +9,6 @@
 
 #include "TempFolder.h"
 #include "TestClip.h"
-#include "TestMedia.h"
 #include "engine/platform/FileUtils.h"
 
 namespace {
@@ -51,7 +50,7 @@ TEST(EffectFile, AnOggStreamEndsAtItsLastWholePage) {
     flipped[starts[2] + 40] ^= 0x10;  // a damaged page inside: stepped over
     std::vector<std::uint8_t> flippedLast = clip;
     flippedLast[lastPage + 40] ^= 0x10;
-    const std::vector<std::uint8_t> wav = bytesOf("RIFF....WAVEfmt ") ;
+    const std::vector<std::uint8_t> wav = bytesOf("RIFF....WAVEfmt ");
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
