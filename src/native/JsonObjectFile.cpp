@@ -24,7 +24,7 @@ std::optional<size_t> firstBadByte(std::string_view text) {
     return std::nullopt;
 }
 
-std::string trouble(const JsonObjectRead& read) {
+std::string troubleText(const JsonObjectRead& read) {
     switch (read.status) {
     case JsonObjectRead::Status::NotUtf8: return "byte " + std::to_string(read.badByte) + " is not UTF-8";
     case JsonObjectRead::Status::NotJson: return "not JSON at byte " + std::to_string(read.badByte);
@@ -39,7 +39,7 @@ std::string trouble(const JsonObjectRead& read) {
 // left where it is: no write can replace it.
 void keepUnreadable(const std::string& path, const std::optional<std::string>& text, const JsonObjectRead& read) {
     const std::string copy = path + ".unreadable";
-    const std::string what = trouble(read);
+    const std::string what = troubleText(read);
     const char* counts = read.status == JsonObjectRead::Status::Object ? "the rest is read" : "the file counts as empty";
     struct stat st {};
     if (!text && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
