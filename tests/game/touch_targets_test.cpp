@@ -15,8 +15,8 @@ constexpr double kFirstLine = 29;
 // The sliders are made with the default pictures; their thumb sticks out of the track and takes
 // touches too.
 constexpr const char* kSliderThumb = "image/코바/UI/sliderThumb.png";
-// The drawer's exit and close buttons stand 29 pixels apart on one row: any two buttons that size
-// overlap there, and a tap goes to the close button.
+// The drawer's exit and close buttons stand 29 pixels apart on one row, less than a button is wide;
+// where they overlap, a tap goes to the close button.
 const std::pair<std::string, std::string> kExcused{"gameendbtn", "close"};
 
 struct Rect {
@@ -40,6 +40,7 @@ class TouchTargets : public SharedGame {
 protected:
     void SetUp() override {
         SharedGame::SetUp();
+        if (HasFatalFailure()) return;
         const json images = packagedJson("src/images.json");
         ASSERT_TRUE(images.is_object() && images.contains(kSliderThumb)) << "no " << kSliderThumb;
         thumbWidth_ = images[kSliderThumb]["w"].get<double>();
