@@ -36,9 +36,10 @@ bool WholeGame::firstProcess(PlayRun& one) {
     // 2. Twenty lines by taps; then speed 1, the slider at 0 and auto-read on.
     EXPECT_EQ(storyAt(dumped("first.json")), 10);
     EXPECT_GE(storyAt(dumped("read20.json")), 26) << "twenty lines read by taps end at instruction 26";
-    // The story's screen: the text box across the bottom, the handle at the right edge over it.
+    // The story's screen: the text box across the bottom, the handle at the right edge over it
+    // (sampled inside the handle, where the text window's picture lies too).
     engine::Image story = image(at("story.png"));
-    const auto scene = pixel(story, 640, 150), box = pixel(story, 100, 690), handle = pixel(story, 1262, 580);
+    const auto scene = pixel(story, 640, 150), box = pixel(story, 100, 690), handle = pixel(story, 1228, 611);
     EXPECT_NE(box, scene) << "no text box";
     EXPECT_EQ(pixel(story, 1100, 700), box) << "the text box spans the bottom";
     EXPECT_NE(handle, box) << "no handle over the box";

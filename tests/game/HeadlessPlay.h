@@ -155,6 +155,10 @@ protected:
         return p;
     }
     static std::string placeholder(const std::string& picture) { return folder_->path("placeholders/image/" + picture); }
+    // A JSON file of the package, such as "src/images.json"; null when it cannot be read.
+    static json packagedJson(const std::string& relative) {
+        return json::parse(readFile(fs::path(folder_->path("package")) / relative), nullptr, false);
+    }
 
 #ifdef KOVA_GAME_DRAWS
     static std::optional<engine::Image> image(const std::string& path) {
