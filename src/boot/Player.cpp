@@ -39,9 +39,11 @@ bool Player::start() {
     try {
         TraceStages::Scope stage(stages_, "main");
         if (!options_.input.empty()) {
-            auto text = native::FILE_LoadString(options_.input);
-            if (!text) throw StartupError("cannot read the input script " + options_.input);
-            auto parsed = parseInputScript(*text);
+            native::LoadedFile file = native::loadFile(options_.input);
+            if (file.status != native::LoadedFile::Status::Read)
+                throw StartupError("cannot read the input script " + options_.input +
+                                   (file.reason.empty() ? "" : ": " + file.reason));
+            auto parsed = parseInputScript(file.text);
             if (auto* err = std::get_if<std::string>(&parsed)) throw StartupError(*err);
             inputScript_ = std::move(std::get<std::vector<InputCommand>>(parsed));
         }

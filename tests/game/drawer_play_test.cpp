@@ -98,7 +98,8 @@ TEST_F(DrawerTitle, TheMusicSliderSilencesTheMusicAndIsKeptAfterARestart) {
     // Opened after the title's music has faded in, so no fade step sets its volume back.
     Script s;
     s.tap(18.0, kHandle).dump(19.0, "open");
-    s.drag(19.2, {{1060, 161}, {1000, 161}, {900, 161}, {800, 161}, {700, 161}});
+    // From the right end of the stand-in track (96 pixels about 910) past its left end.
+    s.drag(19.2, {{958, 161}, {930, 161}, {900, 161}, {870, 161}, {820, 161}});
     s.dump(19.2 + 7.0 / 60 + 0.1, "dragged").tap(19.6, kClose);
     PlayRun r = play(20.5, s);
     ASSERT_EQ(r.status, 0) << r.out;
