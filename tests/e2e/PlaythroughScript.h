@@ -18,8 +18,7 @@ inline constexpr const char* kStory = "시나리오.hbx";
 inline const json kStart = {270, 617}, kLoadButton = {457, 617}, kGalleryButton = {644, 617};
 inline const json kHandle = {1237, 611}, kDrawerSave = {1198, 86}, kDrawerLoad = {1198, 195};
 inline const json kDrawerQuickLoad = {1198, 563}, kDrawerSkip = {1198, 413}, kDrawerClose = {1198, 645};
-// The auto-read switch near its top edge, above the third text-window button that overlaps it.
-inline const json kSpeed1 = {787, 590}, kAutoSwitch = {980, 381}, kSlotNext = {1220, 300};
+inline const json kSpeed1 = {787, 590}, kAutoSwitch = {980, 400}, kSlotNext = {1220, 300};
 inline const json kSlotPicture = {640, 245}, kSlotClose = {50, 110}, kExitYes = {780, 470};
 inline const json kTextBox = {640, 500};
 inline const json kPinchIn = {{500, 360}, {780, 360}, 0.5};

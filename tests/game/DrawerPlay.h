@@ -16,9 +16,7 @@ struct Point {
 inline constexpr Point kHandle{1237, 611}, kStart{270, 617};
 inline constexpr Point kSave{1198, 86}, kLoad{1198, 195}, kBacklog{1198, 304}, kSkip{1198, 413};
 inline constexpr Point kQuickSave{1198, 502}, kQuickLoad{1198, 563}, kGameEnd{1169, 645}, kClose{1198, 645};
-// The auto-read switch near its top edge: lower down, the third text-window button, made after it,
-// overlaps it and takes the tap.
-inline constexpr Point kHide{220, 370}, kSwitch{980, 381}, kAway{300, 300};
+inline constexpr Point kHide{220, 370}, kSwitch{980, 400}, kAway{300, 300};
 inline constexpr Point kShare[4] = {{648, 369}, {648, 459}, {648, 549}, {648, 639}};
 inline constexpr Point kSpeed[5] = {{787, 590}, {839, 590}, {891, 590}, {943, 590}, {995, 590}};
 inline constexpr Point kWindow[4] = {{990, 180}, {990, 300}, {990, 420}, {990, 540}};

@@ -51,7 +51,7 @@ protected:
         // Auto-read switched on in the drawer before the first of them; nothing taps from then on.
         Script a;
         a.start().skip();
-        a.at(kLines[0].before).endSkip().tap(1.0, 1237, 611).tap(2.0, 980, 381);  // the switch, above the window button
+        a.at(kLines[0].before).endSkip().tap(1.0, 1237, 611).tap(2.0, 980, 400);
         for (const DirectLine& l : kLines) {
             a.at(l.first + 8);
             for (int i = 0; i < kAutoDumps; ++i) a.dump(kAutoStep * (i + 1), autoDump(l, i));
