@@ -56,8 +56,8 @@ engine::Image fields(int w, int h, uint8_t alpha) {
 struct ScreenShotBench : apibench::ApiBench {
     explicit ScreenShotBench(engine::Image (*picture)(int, int, uint8_t)) {
         std::string error;
-        engine::savePng(picture(1280, 720, 255), folder + "/bg.png", error);
-        engine::savePng(picture(300, 200, 160), folder + "/panel.png", error);
+        engine::savePngAtLevel(picture(1280, 720, 255), folder + "/bg.png", engine::kPngFastest, error);
+        engine::savePngAtLevel(picture(300, 200, 160), folder + "/panel.png", engine::kPngFastest, error);
         kova::Scene::create(api);
         put("bg", "bg.png", 640, 360);
         for (int i = 0; i < 4; ++i) put("panel" + std::to_string(i), "panel.png", 200 + i * 280, 500);

@@ -1,6 +1,6 @@
-// The player program headless: from process start to the first frame drawn on the window (the
-// remote screen), for a development build and an exported one (whose first run-scene sequence
-// follows that frame, its wait counted as game time); and the CPU the remote screen takes at rest
+// The player program headless: from process start to the window's first drawing (the remote
+// screen of a development build, the black of an exported one, whose first run-scene sequence
+// follows it, its wait counted as game time); and the CPU the remote screen takes at rest
 // in real time, measured between two dumps of one process. Each run is a fresh process of `kova`;
 // the figures are medians.
 //   bench_boot_startup [runs]

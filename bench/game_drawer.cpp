@@ -7,7 +7,10 @@
 //
 // The opening's longest frame, three runs: 36.1 ms wall, 34.5 ms CPU while "이미지로딩" decoded
 // on the main thread; 4.9 ms wall, 4.8 ms CPU (--draw: 10.1 ms wall, 5.1 ms CPU) with the decode
-// on the loader's worker.
+// on the loader's worker, whose pictures were black in the frame that showed them (a fixed step
+// awaits the worker between frames, so the decode was not counted); decoded in the call again, so
+// that they are drawn at once: 69.5 ms wall, 53.2 ms CPU (--draw: 75.3 ms wall, 52.3 ms CPU), on a
+// machine under load (the worker's figures on it: 4.9 ms wall, 4.9 ms CPU; --draw 23.0 ms, 4.8 ms).
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>

@@ -18,6 +18,7 @@
 #include "engine/gfx/ColorLayer.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"
+#include "engine/gfx/PngWriter.h"
 #include "engine/text/Label.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/text/TextSystem.h"
@@ -234,7 +235,7 @@ void BM_ResidentPictureAndKoreanLine(benchmark::State& state) {
         full.pixels[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i * 7 / 13);
     std::string path = (std::filesystem::temp_directory_path() / "kova_gfx_bench_bg.png").string();
     std::string error;
-    if (!savePng(full, path, error)) return state.SkipWithError(error.c_str());
+    if (!engine::savePngAtLevel(full, path, engine::kPngFastest, error)) return state.SkipWithError(error.c_str());
     full = Image{};
     const long beforePicture = residentKiB();
     long beforeLine = 0;

@@ -20,6 +20,7 @@
 
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"
+#include "engine/gfx/PngWriter.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Window.h"
 #include "engine/text/Label.h"
@@ -69,7 +70,7 @@ bool writePicture(const std::string& path) {
             p[3] = 255;
         }
     std::string error;
-    if (engine::savePng(img, path, error)) return true;
+    if (engine::savePngAtLevel(img, path, engine::kPngFastest, error)) return true;
     std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
     return false;
 }

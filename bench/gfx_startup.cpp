@@ -20,6 +20,7 @@
 
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"
+#include "engine/gfx/PngWriter.h"
 #include "engine/text/Label.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/text/TextSystem.h"
@@ -71,7 +72,7 @@ void writePicture(const std::string& path) {
             p[3] = 255;
         }
     std::string error;
-    if (!engine::savePng(img, path, error)) std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
+    if (!engine::savePngAtLevel(img, path, engine::kPngFastest, error)) std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), error.c_str());
 }
 
 // The measured process: prints the time of the first frame, its VmRSS, the idle CPU share, the frames

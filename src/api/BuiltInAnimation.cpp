@@ -41,6 +41,7 @@ public:
         return *n;
     }
     std::optional<double> numberOrNone(std::string_view name) const { return args_.raw(name).toNumber(); }
+    vm::Value raw(std::string_view name) const { return args_.raw(name); }
     std::string text(std::string_view name, std::string_view fallback = "") const { return args_.text(name, fallback); }
     bool yes(std::string_view name) const { return args_.flag(name); }
     double seconds() const { return number("시간", 1); }
@@ -179,7 +180,9 @@ void spriteFrames(vm::Machine& vm, Node& node) {
     auto* sprite = dynamic_cast<Sprite*>(&node);
     if (!sprite) args.fail("node " + node.id + " is not an image node");
     const double start = args.number("시작", 1), end = args.number("끝", 1), frame = args.number("프레임시간", 0.1);
-    const bool onePass = args.number("반복", 0) != 0;
+    // Only a 반복 of 0 cycles; any other value, a text that is no number too, makes one pass.
+    const vm::Value repeat = args.raw("반복");
+    const bool onePass = !repeat.isNil() && repeat.toNumber() != std::optional<double>(0);
     startSpriteFrames(*sprite, name, start, end, frame, onePass);
 }
 

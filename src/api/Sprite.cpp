@@ -8,6 +8,7 @@
 #include "api/NodeRecord.h"
 #include "api/NodeRecordLists.h"
 #include "api/ScriptPath.h"
+#include "api/SlotPicture.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
@@ -19,24 +20,13 @@
 namespace kova {
 namespace {
 
-// Pictures of the save store (a slot's screenshot): only the slot's own file is that picture, so no
-// packaged, archived or listed file of the same name stands in for a slot that has none.
-bool inSaveStore(std::string_view path) { return path.starts_with("save/"); }
-
-// A slot picture is read only once the slot writes on their way are done: never half a slot.
-void awaitSaveStore(Api& api, std::string_view path) {
-    if (inSaveStore(path)) api.director().writer().wait();
-}
-
 // The file of a logical picture by precedence, or none. A path that is not safe is refused before
 // any file is asked for.
 std::optional<std::string> pictureFile(Api& api, const std::string& path) {
-    awaitSaveStore(api, path);
     auto writable = joinInside(api.files().writablePath(), path, "Sprite");
     if (!writable) return std::nullopt;
     FileExistence& exists = api.exists();
     if (exists(*writable)) return writable;
-    if (inSaveStore(path)) return std::nullopt;
     if (exists(path) && !exists(native::kResourceArchive)) return path;
     return api.FILES.lookup("image/" + path);
 }
@@ -54,21 +44,36 @@ std::optional<engine::Size> manifestSize(Api& api, const std::string& path) {
     return engine::Size{static_cast<float>(size->w), static_cast<float>(size->h)};
 }
 
+// The texture cache's name for a picture read out of the archives, which has no file of its own.
+std::string archivedKey(const std::string& entry) { return "zip:" + entry; }
+
 std::shared_ptr<engine::Sprite> loadAtOnce(Api& api, const std::string& path, const std::string& file) {
+    auto& cache = api.director().textures();
     if (api.exists()(file)) {
-        auto sprite = engine::Sprite::createFromFile(api.director().textures(), onDisk(api, file));
+        auto sprite = engine::Sprite::createFromFile(cache, onDisk(api, file));
         return sprite->empty() ? nullptr : sprite;
     }
-    return api.getSpriteFromZips(path);
+    if (auto texture = cache.find(archivedKey(file))) return engine::Sprite::createWithTexture(texture);
+    auto sprite = api.getSpriteFromZips(path);
+    if (sprite && sprite->texture()) cache.add(archivedKey(file), sprite->texture());
+    return sprite;
 }
 
 std::shared_ptr<engine::Sprite> loadInBackground(Api& api, const std::string& file,
                                                  std::optional<engine::Size> presetSize) {
+    const bool onDiskToo = api.exists()(file);
+    // A picture read at once before ("이미지로딩") is shown from the cache without waiting.
+    if (!onDiskToo)
+        if (auto texture = api.director().textures().find(archivedKey(file))) {
+            auto sprite = engine::Sprite::createWithTexture(texture);
+            if (presetSize) sprite->setContentSize(*presetSize);
+            return sprite;
+        }
     const bool archived =
         std::find(api.FindZip.begin(), api.FindZip.end(), native::kResourceArchive) != api.FindZip.end();
     const std::string archive = archived ? api.zipArchives().pathOf(native::kResourceArchive) : std::string();
     // A file that is not on disk is the archive's entry of that name.
-    const std::string source = api.exists()(file) ? onDisk(api, file) : file;
+    const std::string source = onDiskToo ? onDisk(api, file) : file;
     return native::CreateSpriteAsync(api.director(), source, archive, api.password, presetSize);
 }
 
@@ -84,7 +89,20 @@ std::shared_ptr<Sprite> Sprite::create(Api& api, std::string id, Picture picture
 
     std::shared_ptr<engine::Sprite> sprite;
     std::optional<engine::Size> presetSize;
-    if (const auto* logical = std::get_if<std::string>(&s->path)) {
+    if (const auto* logical = std::get_if<std::string>(&s->path); logical && inSaveStore(*logical)) {
+        // Only the slot's own file is its picture: no packaged, archived or listed file of the same
+        // name stands in for it.
+        if (!acceptScriptPath(*logical, "Sprite")) return nullptr;
+        const engine::Size screen{static_cast<float>(api.WIN_WIDTH), static_cast<float>(api.WIN_HEIGHT)};
+        if (atOnce) {
+            SlotPicture shown = slotPicture(api, *logical);
+            if (shown.texture) sprite = engine::Sprite::createWithTexture(shown.texture);
+            if (shown.standIn) presetSize = screen;
+        } else {
+            sprite = slotPictureInBackground(api, *logical);
+            presetSize = screen;
+        }
+    } else if (logical) {
         auto file = pictureFile(api, *logical);
         if (!file) return nullptr;
         if (atOnce) {
@@ -125,13 +143,17 @@ void Sprite::setSprite(const std::string& image) {
     if (isExited.value_or(false) || !shown) return;
     if (!acceptScriptPath(image, "setSprite")) return;
     Api& a = api();
-    awaitSaveStore(a, image);
     FileExistence& exists = a.exists();
     auto& cache = a.director().textures();
     std::shared_ptr<engine::Texture> texture;
     if (inSaveStore(image)) {
-        if (auto file = joinInside(a.files().writablePath(), image, "setSprite"); file && exists(*file))
-            texture = cache.get(onDisk(a, *file));
+        SlotPicture picture = slotPicture(a, image);
+        if (picture.texture && picture.standIn) {
+            shown->setTexture(std::move(picture.texture));
+            shown->setContentSize({static_cast<float>(a.WIN_WIDTH), static_cast<float>(a.WIN_HEIGHT)});
+            return;
+        }
+        texture = std::move(picture.texture);
     } else if (auto file = a.FILES.lookup("image/" + image); file && exists(*file)) texture = cache.get(onDisk(a, *file));
     else if (exists(image)) texture = cache.get(onDisk(a, image));
     else if (auto fromArchive = a.getSpriteFromZips(image)) texture = fromArchive->texture();

@@ -113,60 +113,10 @@ bool TouchManager::hits(const Node& node, engine::Vec2 location) {
     return 0 < p.x && p.x < w && 0 < p.y && p.y < h;
 }
 
-double TouchManager::centreDistanceSquare(const Node& node, engine::Vec2 location) {
-    const auto [w, h] = node.contentSize();
-    const engine::Vec2 c = node.node->convertToWorldSpace({static_cast<float>(w / 2), static_cast<float>(h / 2)});
-    const double dx = double(c.x) - location.x, dy = double(c.y) - location.y;
-    return dx * dx + dy * dy;
-}
-
-namespace {
-
-struct Box {
-    float left, bottom, right, top;
-};
-
-// The content box in world space (the corners' extent, for a rotated node too); a node hit by a
-// press has an engine object.
-Box worldBox(const Node& node) {
-    const auto [w, h] = node.contentSize();
-    Box box{0, 0, 0, 0};
-    bool first = true;
-    for (auto [x, y] : {std::pair{0.0, 0.0}, {w, 0.0}, {0.0, h}, {w, h}}) {
-        const engine::Vec2 c = node.node->convertToWorldSpace({static_cast<float>(x), static_cast<float>(y)});
-        if (first) box = {c.x, c.y, c.x, c.y};
-        box = {std::min(box.left, c.x), std::min(box.bottom, c.y), std::max(box.right, c.x), std::max(box.top, c.y)};
-        first = false;
-    }
-    return box;
-}
-
-bool encloses(const Box& outer, const Box& inner) {
-    return outer.left <= inner.left && outer.bottom <= inner.bottom && inner.right <= outer.right &&
-           inner.top <= outer.top;
-}
-
-}  // namespace
-
 std::shared_ptr<Node> TouchManager::pressTarget(engine::Vec2 location) const {
-    std::size_t first = 0;
-    while (first < nodes.size() && !hits(*nodes[first], location)) ++first;
-    if (first == nodes.size()) return nullptr;
-    std::size_t best = first;
-    double nearest = centreDistanceSquare(*nodes[first], location);
-    for (std::size_t i = first; nodes.tiedWithNext(i); ++i) {
-        const Node& next = *nodes[i + 1];
-        if (!hits(next, location)) continue;
-        // Of two boxes one of which holds the other whole (a backdrop over buttons, a button on a
-        // panel) the newer registration stands; only boxes that overlap in part go by their centres.
-        const Box bestBox = worldBox(*nodes[best]), nextBox = worldBox(next);
-        if (encloses(bestBox, nextBox) || encloses(nextBox, bestBox)) continue;
-        if (const double d = centreDistanceSquare(next, location); d < nearest) {
-            best = i + 1;
-            nearest = d;
-        }
-    }
-    return nodes[best];
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (hits(*nodes[i], location)) return nodes[i];
+    return nullptr;
 }
 
 Scene* TouchManager::currentScene() const { return api_.scene().get(); }

@@ -2,8 +2,7 @@
 // Routes touches to the display nodes registered for them and tells gestures apart.
 //
 // Each touch goes through two paths. The single-touch path gives a press to the first registered
-// node (TouchOrder.h) whose box holds it strictly inside (visible or not; among nodes of equal
-// priority that overlap in part the one whose centre is nearest, pressTarget), shows the press feedback,
+// node (TouchOrder.h) whose box holds it strictly inside (visible or not; pressTarget), shows the press feedback,
 // drags a showing backlog and feeds the scene's key hooks (code 1000). The gesture path follows all
 // fingers; when the last one lifts it classifies the touch (Gesture.h) and hands a gesture to the
 // scene's gesture hooks, or, for a short one-finger tap, dispatches it: the pressed node's
@@ -94,10 +93,7 @@ public:
     // Whether the location lies strictly inside the node's content box (through its engine object's
     // world transform); false for a node without one.
     static bool hits(const Node& node, engine::Vec2 location);
-    // The node a press at the location goes to: the first in touch order whose box holds it; of the
-    // nodes tied with that one (TouchOrder::tiedWithNext) that hold it too, the one whose box centre
-    // is nearest, the newer registration on equal distances; but of two boxes one of which holds the
-    // other whole, the newer registration. A blocker takes it by order alone.
+    // The node a press at the location goes to: the first in touch order whose box holds it.
     std::shared_ptr<Node> pressTarget(engine::Vec2 location) const;
 
     // Seconds on a monotonic clock; replaceable for tests.
@@ -141,8 +137,6 @@ private:
     // Calls the callback from a zero-second one-shot timer unless the node has exited by then.
     void defer(const std::shared_ptr<Node>& node, const TouchCallback& callback, engine::Vec2 location);
     Scene* currentScene() const;
-    // Squared distance from the centre of a hit node's box (engine object present) to the location.
-    static double centreDistanceSquare(const Node& node, engine::Vec2 location);
 
     Api& api_;
     engine::InputDispatcher& input_;

@@ -37,12 +37,6 @@ bool TouchOrder::removeFirst(const Node& node) {
     return true;
 }
 
-bool TouchOrder::tiedWithNext(std::size_t i) const {
-    if (i + 1 >= entries_.size()) return false;
-    const Entry &a = entries_[i], &b = entries_[i + 1];
-    return !a.blocker && !b.blocker && a.priority == b.priority;
-}
-
 bool TouchOrder::behindBlocker(const Node& node) const {
     bool blocked = false;
     for (const Entry& e : entries_) {

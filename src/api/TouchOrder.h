@@ -4,8 +4,7 @@
 // after it. Between neighbouring blockers a higher `touchPriority` comes first, and of equal
 // priorities the newer registration. A node's place is fixed by its fields when it is registered:
 // a new node is inserted in place, without sorting the list again; removing a blocker merges the
-// two runs it separated. Nodes that are tied (equal priorities, no blocker among or between them)
-// stand next to each other, newest first.
+// two runs it separated.
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -26,9 +25,6 @@ public:
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     const std::shared_ptr<Node>& operator[](std::size_t i) const { return entries_[i].node; }
-    // Whether the entry i and the next are tied: neither a blocker, equal priorities as they were
-    // registered.
-    bool tiedWithNext(std::size_t i) const;
     // Whether a blocker stands before the node's first entry, so that no touch can reach it; false
     // for a node that is not registered.
     bool behindBlocker(const Node& node) const;

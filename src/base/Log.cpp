@@ -27,7 +27,15 @@ void logLine(std::string_view line) {
         sink(line);
         return;
     }
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    // The whole line, a NUL written as \x00.
+    std::string printed;
+    printed.reserve(line.size() + 1);
+    for (char c : line) {
+        if (c == '\0') printed += "\\x00";
+        else printed += c;
+    }
+    printed += '\n';
+    std::fwrite(printed.data(), 1, printed.size(), stderr);
 }
 
 void logf(const char* format, ...) {

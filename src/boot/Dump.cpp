@@ -168,7 +168,10 @@ json dumpState(const DumpSources& s) {
     s.machine.vars().forEach([&](const std::string& k, const vm::Value& v) { variables[k] = vm::valueToJson(v); });
     json remote = nullptr;
     if (s.remote)
-        remote = {{"current", !s.remote->logPanelForgotten()}, {"lines", s.remote->lines()}, {"progress", s.remote->progress()}};
+        remote = {{"current", !s.remote->logPanelForgotten()},
+                  {"lines", s.remote->lines()},
+                  {"progress", s.remote->progress()},
+                  {"draws", s.remote->draws()}};
     return {
         {"globals",
          {{"PROJ_TITLE", s.globals.PROJ_TITLE},

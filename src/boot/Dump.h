@@ -9,7 +9,8 @@
 //    "layers": [{"id", "z", "touchPriority"}], "timers": [{"id", "interval"}],
 //    "music": null or {"file", "loop", "volume", "level"}, "sounds": [{"id", "file", "loop", "volume", "level"}]
 //    (volume as the play gave it, level what the audio plays at now: null once it has stopped),
-//    "dialogConfigs": {id: record}, "remote": {"current": bool, "lines": [...], "progress"},
+//    "dialogConfigs": {id: record}, "remote": {"current": bool, "lines": [...], "progress",
+//    "draws": times the remote screen was drawn},
 //    "keyHooks": [ids], "gestureHooks": [ids],
 //    "backlog": {"showing", "entries": [{"name", "text"}], "shown": [{"text", "y"}]}, "browser": [addresses],
 //    "process": {"monotonic": s, "cpu": s, "firstDrawnAt": s, "peakResident": bytes,
@@ -52,7 +53,7 @@ struct DumpSources {
     std::uint64_t framesDrawn = 0;
     int windowWidth = 0, windowHeight = 0;
     bool fullscreen = false;
-    std::optional<double> firstDrawnAt{};  // CLOCK_MONOTONIC seconds of the first frame drawn
+    std::optional<double> firstDrawnAt{};  // CLOCK_MONOTONIC seconds the window was first drawn or cleared
     const std::vector<float>* frameCpuMs = nullptr;  // the CPU milliseconds of each frame so far
     const std::vector<std::string>* browser = nullptr;  // headless: the addresses handed to the browser
     double slowestFrameWall = 0, slowestFrameCpu = 0;

@@ -39,9 +39,11 @@ bool Player::start() {
     try {
         TraceStages::Scope stage(stages_, "main");
         if (!options_.input.empty()) {
-            auto text = native::FILE_LoadString(options_.input);
-            if (!text) throw StartupError("cannot read the input script " + options_.input);
-            auto parsed = parseInputScript(*text);
+            native::LoadedFile file = native::loadFile(options_.input);
+            if (file.status != native::LoadedFile::Status::Read)
+                throw StartupError("cannot read the input script " + options_.input +
+                                   (file.reason.empty() ? "" : ": " + file.reason));
+            auto parsed = parseInputScript(file.text);
             if (auto* err = std::get_if<std::string>(&parsed)) throw StartupError(*err);
             inputScript_ = std::move(std::get<std::vector<InputCommand>>(parsed));
         }
@@ -69,13 +71,18 @@ void Player::StartApp() {
     remote_ = std::make_unique<RemoteScreen>(*director_, *files_);
     remote_->onRunSavedFiles = [this] { RunScene(titleScene(), std::nullopt); };
     remote_->ShowRemoteScreen(kRemoteWidth, kRemoteHeight, true);
-    // Drawn now, so that the window is not blank through the run-scene sequence's wait.
-    if (!options_.noDraw && director_->drawIfChanged()) firstDrawnAt_ = monotonicSeconds();
 
     if (globals.IS_RELEASE) {
+        // A player never sees the developer's screen: black until the game's first frame.
+        if (!options_.noDraw) {
+            director_->clearWindow();
+            firstDrawnAt_ = monotonicSeconds();
+        }
         RunScene(titleScene(), std::nullopt);
         return;
     }
+    // Drawn now, so that the window is not blank while the developer waits for the tool.
+    if (!options_.noDraw && director_->drawIfChanged()) firstDrawnAt_ = monotonicSeconds();
     base::logLine(std::string("no export marker ") + package::kExportMarker + ": development mode");
     RemoteLog("false");  // not Windows
 #if KOVA_TOOL_LINK

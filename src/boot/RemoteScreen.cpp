@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "base/Log.h"
 #include "base/Utf8.h"
@@ -44,6 +45,16 @@ std::shared_ptr<engine::NineSliceSprite> plainBox(engine::Color3B c) {
 }
 
 std::string numberText(float v) { return vm::Value(static_cast<double>(v)).toText(); }
+
+// Counts the draws of the scene it belongs to.
+class DrawCounter : public engine::Node {
+public:
+    explicit DrawCounter(std::shared_ptr<int> draws) : draws_(std::move(draws)) {}
+    void draw(engine::Renderer&, const engine::Mat4&) override { ++*draws_; }
+
+private:
+    std::shared_ptr<int> draws_;
+};
 
 }  // namespace
 
@@ -155,6 +166,7 @@ void RemoteScreen::ShowRemoteScreen(int w, int h, bool logTouches) {
 
     auto scene = engine::Node::create();
     scene->setContentSize({fw, fh});
+    scene->addChild(std::make_shared<DrawCounter>(draws_));
     auto layer = engine::Node::create();
     layer->setContentSize({fw, fh});
     layer->setAnchorPoint({0, 0});

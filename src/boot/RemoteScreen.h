@@ -50,6 +50,8 @@ public:
     std::function<void()> onRunSavedFiles;
 
     engine::Node* scene() const { return scene_.get(); }
+    // How many times a screen built here was drawn, on the window or into a screenshot.
+    int draws() const { return *draws_; }
 
 private:
     struct Panel {
@@ -76,6 +78,7 @@ private:
     std::shared_ptr<engine::Button> tracking_;
     std::vector<engine::ListenerId> listeners_;
     double progress_ = 0;
+    std::shared_ptr<int> draws_ = std::make_shared<int>(0);  // shared with the screens, which may outlive this
     std::vector<std::string> missing_;
 };
 

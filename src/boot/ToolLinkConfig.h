@@ -16,8 +16,10 @@ struct ToolLinkLimits {
     uint64_t otherBytes = uint64_t{64} << 10;  // the payload of "ufin", "PATH" or any other order
     size_t connections = 8;
     // A connection inside a frame (or with a reply not yet taken) that gets nothing for this long,
-    // in the link's clock, is closed. Between frames a connection may stay quiet for ever.
+    // in the link's clock, is closed; between frames, one that sends nothing for quietSeconds, so
+    // that idle peers cannot hold every connection.
     double idleSeconds = 10;
+    double quietSeconds = 30;
     // What one pass reads from the sockets and digests of local files, over all connections.
     size_t readBytesPerPass = size_t{8} << 20;
     size_t digestBytesPerPass = size_t{8} << 20;

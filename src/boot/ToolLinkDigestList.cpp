@@ -25,8 +25,8 @@ DigestListCheck::DigestListCheck(std::string root, std::string_view payload) : r
         std::string reason;
         auto components = toolPathComponents(it.key(), ToolPathKind::file, reason);
         if (!components) {
-            refuse(reason + ": " + printable(it.key()));
-            return;
+            refused_.push_back(reason + ": " + printable(it.key()));
+            continue;
         }
         Entry e;
         for (const std::string& c : *components) e.path += (e.path.empty() ? "" : "/") + c;
@@ -40,19 +40,13 @@ DigestListCheck::DigestListCheck(std::string root, std::string_view payload) : r
 
 DigestListCheck::~DigestListCheck() = default;
 
-void DigestListCheck::refuse(std::string why) {
-    problem_ = std::move(why);
-    outcome_ = Outcome::refused;
-    file_.reset();
-    needed_.clear();
-}
-
 // Opens the next entry's file, or decides the entry at once.
 void DigestListCheck::openEntry() {
     const Entry& e = entries_[next_];
     OpenedInside f = openFileInside(root_, e.components);
     if (f.status == OpenStatus::symlink) {
-        refuse("symbolic link on the way: " + printable(e.path));
+        refused_.push_back("symbolic link on the way: " + printable(e.path));
+        ++next_;
         return;
     }
     if (f.status == OpenStatus::opened && !e.digest.empty()) {

@@ -14,11 +14,7 @@ namespace boot {
 
 class DigestListCheck {
 public:
-    enum class Outcome {
-        checking,
-        done,
-        refused,  // a path would leave the writable folder: the whole list is refused
-    };
+    enum class Outcome { checking, done };
 
     // A payload that is not a JSON object is taken as an empty list, with problem() saying so.
     DigestListCheck(std::string root, std::string_view payload);
@@ -26,6 +22,9 @@ public:
 
     Outcome outcome() const { return outcome_; }
     const std::string& problem() const { return problem_; }
+    // Why each path that would leave the writable folder was left out of the answer, in the order
+    // found; the other paths are answered as usual.
+    const std::vector<std::string>& refusedPaths() const { return refused_; }
 
     // Reads at most budget bytes of files and gives back how many it read.
     size_t step(size_t budget);
@@ -39,7 +38,6 @@ private:
         std::string digest;  // empty when the tool's was not a text: never equal
     };
 
-    void refuse(std::string why);
     void openEntry();
 
     std::string root_;
@@ -49,6 +47,7 @@ private:
     std::unique_ptr<FileDigest> digest_;
     std::vector<char> buffer_;
     std::vector<std::string> needed_;
+    std::vector<std::string> refused_;
     Outcome outcome_ = Outcome::checking;
     std::string problem_;
 };

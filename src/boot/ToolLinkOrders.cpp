@@ -20,6 +20,16 @@ std::string withoutEvery(std::string text, std::string_view part) {
     return text;
 }
 
+// The 4-byte start line of "ufin": blanks only, or a minus sign before the digits, mean line 1.
+std::optional<uint32_t> parseStartLine(std::string_view field) {
+    size_t first = field.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return 1;
+    if (field[first] != '-') return parseFieldNumber(field);
+    std::string_view digits = field.substr(first + 1);
+    if (digits.empty() || digits[0] < '0' || digits[0] > '9' || !parseFieldNumber(digits)) return std::nullopt;
+    return 1;
+}
+
 std::string joined(const std::string& folder, const std::string& leaf) {
     if (folder.empty()) return leaf;
     return folder.back() == '/' ? folder + leaf : folder + "/" + leaf;
@@ -84,7 +94,7 @@ std::unique_ptr<DigestListCheck> Orders::beginDigestList(std::string_view payloa
 }
 
 OrderOutcome Orders::finishDigestList(const DigestListCheck& check) {
-    if (check.outcome() == DigestListCheck::Outcome::refused) return {std::nullopt, "잘못된 경로 : " + check.problem()};
+    for (const std::string& why : check.refusedPaths()) log_("잘못된 경로 : " + why);
     stored_ = 0;
     requested_ = static_cast<int>(check.needed().size());
     nlohmann::json list = check.needed();
@@ -93,7 +103,7 @@ OrderOutcome Orders::finishDigestList(const DigestListCheck& check) {
 
 OrderOutcome Orders::ufin(std::string_view payload) {
     if (payload.size() < 4) return {std::nullopt, "잘못된 명령 : ufin without a start line"};
-    auto line = parseFieldNumber(payload.substr(0, 4));
+    auto line = parseStartLine(payload.substr(0, 4));
     if (!line) return {std::nullopt, "잘못된 명령 : start line is not a number"};
     std::string_view scene = payload.substr(4);
     std::string modulePath = withoutEvery(std::string(scene), ".hbc");

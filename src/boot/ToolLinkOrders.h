@@ -44,9 +44,10 @@ public:
 
     // "flst": the remote screen back if forgotten, and the check of the list, to be stepped.
     std::unique_ptr<DigestListCheck> beginDigestList(std::string_view payload);
-    // "ulst" once the check is done, or the refusal of a list that leaves the writable folder.
+    // "ulst" once the check is done; the paths left out for leaving the writable folder are logged.
     OrderOutcome finishDigestList(const DigestListCheck& check);
 
+    // A start line that is empty or negative starts at 1.
     OrderOutcome ufin(std::string_view payload);
     Reply path() const { return {"PATH", host_.writableFolder}; }
 

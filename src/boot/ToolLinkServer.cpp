@@ -132,6 +132,7 @@ void Server::pass(int64_t now) {
         if (polled_[0].revents & POLLIN) accept(now);
     }
     const int64_t idle = static_cast<int64_t>(config_.limits.idleSeconds * 1e6);
+    const int64_t quiet = static_cast<int64_t>(config_.limits.quietSeconds * 1e6);
     for (size_t i = 0; i < known; ++i) {
         Connection& c = *connections_[i];
         for (int frames = 0; frames < kFramesPerPass && !c.session.closed(); ++frames) {
@@ -140,8 +141,9 @@ void Server::pass(int64_t now) {
             send(c, now);
             if (!kept || !c.session.wantsInput()) break;
         }
-        if (!c.session.waitingOnPeer()) c.lastActive = now;  // the time-out counts from the frame's last byte
-        else if (now - c.lastActive > idle) c.session.fail("timeout");
+        if (c.session.closed()) continue;
+        if (c.session.checking()) c.lastActive = now;  // the reply's time-out counts from the check's end
+        else if (now - c.lastActive > (c.session.waitingOnPeer() ? idle : quiet)) c.session.fail("timeout");
     }
     orders_.freeReplaced();
     connections_.erase(std::remove_if(connections_.begin(), connections_.end(),

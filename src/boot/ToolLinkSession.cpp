@@ -2,7 +2,15 @@
 
 #include <algorithm>
 
+#include "base/Utf8.h"
+
 namespace boot {
+
+namespace {
+
+constexpr size_t kLoggedReplyBytes = 50;
+
+}  // namespace
 
 void Session::receive(const char* data, size_t size) {
     if (closed_) return;
@@ -185,8 +193,8 @@ void Session::outcome(const OrderOutcome& o) {
 
 void Session::reply(const Reply& r) {
     std::string size = std::to_string(r.payload.size());
-    std::string line = "<<" + r.order + "<<" + size + "<<" + printable(r.payload.substr(0, 50));
-    log_(line.substr(0, 50));  // what the panel keeps
+    std::string line = "<<" + r.order + "<<" + size + "<<" + printable(r.payload.substr(0, kLoggedReplyBytes));
+    log_(std::string(base::cutUtf8(line, kLoggedReplyBytes)));  // what the panel keeps, whole letters
     output_ += encodeFrame(r.order, r.payload);
 }
 

@@ -31,7 +31,9 @@ public:
     bool closed() const { return closed_; }
     // Takes bytes now: open, no check running, every reply sent.
     bool wantsInput() const { return !closed_ && !check_ && output_.empty(); }
-    // Inside a frame, or a reply not yet taken: the idle time-out applies.
+    // Checking digests: the peer is not the one to act.
+    bool checking() const { return !closed_ && check_; }
+    // Inside a frame, or a reply not yet taken: the idle time-out applies (else the quiet one).
     bool waitingOnPeer() const { return !closed_ && !check_ && (inFrame() || !output_.empty()); }
 
     bool hasKeptBytes() const { return !kept_.empty(); }

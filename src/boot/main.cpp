@@ -3,6 +3,7 @@
 #include <string>
 #include <variant>
 
+#include "boot/BrokenPipes.h"
 #include "boot/LargeBlocks.h"
 #include "boot/Player.h"
 #include "boot/PlayerCommands.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
     if (auto err = boot::returnLargeBlocksWhenFreed()) std::fprintf(stderr, "kova: %s\n", err->c_str());
+    if (auto err = boot::ignoreBrokenPipes()) std::fprintf(stderr, "kova: %s\n", err->c_str());
     auto parsed = boot::parsePlayerOptions(argc, argv);
     if (auto* err = std::get_if<std::string>(&parsed)) {
         if (!err->empty()) std::fprintf(stderr, "kova: %s\n", err->c_str());

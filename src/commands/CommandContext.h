@@ -14,6 +14,7 @@
 #include "commands/InterfaceLayers.h"
 #include "commands/TextSplitter.h"
 #include "commands/WebRequests.h"
+#include "commands/SlotOutcomes.h"
 #include "commands/SlotWaits.h"
 #include "vm/Thread.h"
 
@@ -118,6 +119,7 @@ struct CommandContext {
 
     // Save slots.
     SlotWaits waits;               // the holders of threads outside the machine
+    SlotOutcomes slotOutcomes;     // the saves on their way and the broken slots already printed
     std::string contentVersion;    // a digest of the packaged modules; slots of another build are refused
     // Runs the game's main scene again after a load failed past its teardown; empty: printed only.
     std::function<void()> runMainScene;

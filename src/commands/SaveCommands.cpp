@@ -69,6 +69,7 @@ void save(CommandContext& ctx, const Args& a) {
     const std::string slot = *name;
     auto replaced = std::make_shared<std::string>();
     base::BackgroundWriter& writer = ctx.api.director().writer();
+    ctx.slotOutcomes.handed(slot);
     writer.submit(
         "저장 " + slot, [writable, slot, write, replaced] { return writeSlotFolder(writable, slot, *write, replaced.get()); },
         [&ctx, writable, slot, alive = std::weak_ptr<void>(ctx.alive)](const std::optional<std::string>& err) {
@@ -76,6 +77,7 @@ void save(CommandContext& ctx, const Args& a) {
                 if (err) base::logf("저장 %s: %s\n", slot.c_str(), err->c_str());
                 return;
             }
+            ctx.slotOutcomes.ended(slot, !err);
             if (err) {
                 ctx.vm.print("저장 " + slot + ": " + *err);
                 return;
@@ -96,20 +98,32 @@ void save(CommandContext& ctx, const Args& a) {
     });
 }
 
-// 1 only for a slot that "불러오기" would take: slot files are outside input, and a slot the load
-// refuses is shown as empty.
+std::string refusal(const std::string& slot, const std::string& fault) {
+    return "저장 " + slot + "을(를) 불러올 수 없습니다: " + fault;
+}
+
+// 1 for a slot whose folder is there and whose "info" reads, of whatever version ("불러오기" names
+// any other fault); 0 right after a save of the slot that did not land, which the check waited for.
+// A broken slot's fault is printed the first time a check meets it.
 double checkSave(CommandContext& ctx, vm::Machine& m, const Args& a) {
     double result = 0;
     if (auto name = slotOf(ctx, a)) {
-        auto read = readSlot(ctx, *name);
-        if (auto* slot = std::get_if<std::shared_ptr<ReadSlot>>(&read)) {
-            const SlotInfo* i = &(*slot)->info;
+        const bool awaited = ctx.slotOutcomes.onItsWay(*name);
+        auto read = readSlotInfo(ctx, *name);
+        // A save that did not land has printed why; the slot on disk is not the one it was asked for.
+        const bool unlanded = awaited && !ctx.slotOutcomes.lastLanded(*name);
+        if (auto* i = std::get_if<SlotInfo>(&read); i && !unlanded) {
             result = 1;
+            ctx.slotOutcomes.forgetFault(*name);
             auto title = vm::valueFromJson(i->name);
             m.assign("저장체크.제목", title ? *title : vm::Value(""));
             m.assign("저장체크.타임", i->time);
             m.assign("저장체크.데이트", i->date);
             m.print((title ? title->toText() : std::string()) + " " + vm::Value(i->time).toText() + " " + i->date);
+        } else if (auto* f = std::get_if<SlotFault>(&read); f && f->absent) {
+            ctx.slotOutcomes.forgetFault(*name);
+        } else if (f && ctx.slotOutcomes.firstMeeting(*name, f->what)) {
+            m.print("저장체크: " + refusal(*name, f->what));
         }
     }
     m.assign("저장체크.결과", result);
@@ -117,7 +131,7 @@ double checkSave(CommandContext& ctx, vm::Machine& m, const Args& a) {
 }
 
 void refuse(CommandContext& ctx, const std::string& slot, const std::string& fault) {
-    const std::string text = "저장 " + slot + "을(를) 불러올 수 없습니다: " + fault;
+    const std::string text = refusal(slot, fault);
     ctx.vm.print("불러오기: " + text);
     if (ctx.messageBox) ctx.messageBox(text, "불러오기");
 }
@@ -147,6 +161,7 @@ void load(CommandContext& ctx, vm::Machine& m, const Args& a) {
             // moment before the restore, when their macros are no longer registered.
             ctx.vm.discardThreads();
             ctx.vm.init();
+            ctx.slotOutcomes.forgetFaults();
             ctx.api.Clear();
             if (ctx.initLibrary) ctx.initLibrary();
             auto restore = kova::Timer::create(
@@ -174,13 +189,21 @@ void registerSaveCommands(vm::HandlerRegistry& handlers, CommandContext& ctx) {
         Args a(m, "저장삭제");
         if (auto name = slotOf(ctx, a)) {
             ctx.api.director().writer().wait();
+            ctx.slotOutcomes.forgetFault(*name);
             if (auto err = removeSlotFolder(writableOf(ctx), *name)) m.print("저장삭제 " + *name + ": " + *err);
         }
     });
     handlers.set("HBX_SCREENSHOT", [&ctx](vm::Machine& m) {
         const vm::Value file = Args(m, "스크린샷").raw("파일명", "");
         m.returnValue(file);
-        kova::takeScreenShot(ctx.api, {}, file.toText());
+        const std::string path = file.toText();
+        // A slot's picture is taken before the slot is first written: its folder is made here.
+        if (const size_t slash = path.rfind('/'); slash != std::string::npos && kova::isSafeScriptPath(path))
+            if (auto err = makeFoldersInside(writableOf(ctx), path.substr(0, slash))) {
+                m.print("스크린샷 " + path + ": " + *err + "; not written");
+                return;
+            }
+        kova::takeScreenShot(ctx.api, {}, path);
     });
     handlers.set("HBX_VM_LOAD", [&ctx](vm::Machine& m) { load(ctx, m, Args(m, "불러오기")); });
 }

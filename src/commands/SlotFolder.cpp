@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -193,6 +194,39 @@ std::optional<std::string> writeSlotFolder(const std::string& writable, const st
         if (replaced) *replaced = temp;
         else fs::remove_all(temp, ec);
     }
+    return std::nullopt;
+}
+
+std::optional<std::string> makeFoldersInside(const std::string& writable, const std::string& relative) {
+    int fd = ::open(writable.empty() ? "." : writable.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return sysError("cannot open", writable);
+    std::string done;
+    size_t from = 0;
+    while (from < relative.size()) {
+        size_t end = relative.find('/', from);
+        if (end == std::string::npos) end = relative.size();
+        const std::string part = relative.substr(from, end - from);
+        from = end + 1;
+        if (part.empty()) continue;
+        done += done.empty() ? part : "/" + part;
+        if (::mkdirat(fd, part.c_str(), 0755) != 0 && errno != EEXIST) {
+            auto err = sysError("cannot make", done);
+            ::close(fd);
+            return err;
+        }
+        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int openErr = errno;
+        struct stat st {};
+        const bool link = next < 0 && ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        ::close(fd);
+        if (link) return done + " is a link";
+        if (next < 0) {
+            errno = openErr;
+            return sysError("cannot open", done);
+        }
+        fd = next;
+    }
+    ::close(fd);
     return std::nullopt;
 }
 

@@ -50,6 +50,11 @@ struct SlotWrite {
 std::optional<std::string> writeSlotFolder(const std::string& writable, const std::string& name, const SlotWrite& write,
                                            std::string* replaced = nullptr);
 
+// Makes the missing folders of `relative` (folder names joined by "/") below the writable folder,
+// one by one, never descending through a link; an error message naming the first folder that is
+// a link or cannot be made, or nothing.
+std::optional<std::string> makeFoldersInside(const std::string& writable, const std::string& relative);
+
 // Removes the slot's folder with everything in it; an error message, or nothing (also when the
 // slot does not exist).
 std::optional<std::string> removeSlotFolder(const std::string& writable, const std::string& name);

@@ -4,14 +4,13 @@
 // version). A slot is outside input: sizes and nesting are capped, and nothing in it is evaluated.
 #include <algorithm>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
 
 #include "api/Api.h"
 #include "api/NodeRecord.h"
+#include "api/SaveStore.h"
 #include "api/ScriptPath.h"
 #include "api/SystemIds.h"
 #include "commands/CommandContext.h"
@@ -25,7 +24,6 @@ namespace commands {
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 struct Bad {
     std::string what;
@@ -33,18 +31,17 @@ struct Bad {
 
 struct TooDeep {};
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    const auto size = fs::file_size(path, ec);
-    if (ec) return std::nullopt;
-    if (size > kSlotFileLimit) throw Bad{fs::path(path).filename().string() + " is larger than a slot file may be"};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    if (static_cast<size_t>(in.gcount()) != size) return std::nullopt;
-    return text;
+// The file's bytes, or nothing when it is absent. A file that is there but cannot be read as a
+// plain file (a link, a folder, a device) makes the slot broken.
+std::optional<std::string> readFile(const kova::StoreFolder& folder, const std::string& name) {
+    kova::StoreFile f = folder.read(name, kSlotFileLimit);
+    switch (f.status) {
+        case kova::StoreFile::Status::Read: return std::move(f.bytes);
+        case kova::StoreFile::Status::Absent: return std::nullopt;
+        case kova::StoreFile::Status::TooLarge: throw Bad{name + " is larger than a slot file may be"};
+        case kova::StoreFile::Status::Unreadable: break;
+    }
+    throw Bad{"the file " + name + " is missing or unreadable"};
 }
 
 std::string text(const json& j, const std::string& what) {
@@ -90,11 +87,11 @@ std::optional<int> position(const json& r, const char* key, const std::string& w
 
 class Reader {
 public:
-    Reader(CommandContext& ctx, std::string folder) : ctx_(ctx), folder_(std::move(folder)) {}
+    Reader(CommandContext& ctx, const kova::StoreFolder& folder) : ctx_(ctx), folder_(folder) {}
 
     // The file's JSON, or nothing when the file is absent.
     std::optional<json> optionalJson(const std::string& name) {
-        auto t = readFile(folder_ + "/" + name);
+        auto t = readFile(folder_, name);
         if (!t) return std::nullopt;
         auto parsed = parseSlotJson(*t);
         if (auto* err = std::get_if<std::string>(&parsed)) throw Bad{name + ": " + *err};
@@ -123,7 +120,6 @@ public:
         i.date = optionalText(j, "date", "info's date").value_or("");
         if (auto it = j.find("time"); it != j.end() && it->is_number()) i.time = it->get<double>();
         i.version = optionalText(j, "version", "info's version").value_or("");
-        if (i.version != ctx_.contentVersion) throw Bad{"the slot was written by another build of the game"};
         return i;
     }
 
@@ -381,8 +377,15 @@ public:
 
 private:
     CommandContext& ctx_;
-    std::string folder_;
+    const kova::StoreFolder& folder_;
 };
+
+// The slot's folder, opened; a fault when it cannot be.
+std::optional<SlotFault> openFolder(const kova::StoreFolder& folder) {
+    if (folder.isOpen()) return std::nullopt;
+    if (folder.absent()) return SlotFault{"the slot does not exist", true};
+    return SlotFault{"the slot's folder cannot be opened: " + folder.error(), false};
+}
 
 }  // namespace
 
@@ -400,29 +403,30 @@ std::variant<nlohmann::json, std::string> parseSlotJson(const std::string& text)
     }
 }
 
-std::variant<SlotInfo, std::string> readSlotInfo(CommandContext& ctx, const std::string& name) {
+std::variant<SlotInfo, SlotFault> readSlotInfo(CommandContext& ctx, const std::string& name) {
     ctx.api.director().writer().wait();
-    const std::string folder = slotFolder(ctx.writable, name);
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return std::string("the slot does not exist");
+    const kova::StoreFolder folder(ctx.writable, "save/" + name);
+    if (auto fault = openFolder(folder)) return *fault;
     try {
         return Reader(ctx, folder).info();
     } catch (const Bad& b) {
-        return b.what;
+        return SlotFault{b.what};
     } catch (const std::exception& e) {
-        return std::string("it cannot be read: ") + e.what();
+        return SlotFault{std::string("it cannot be read: ") + e.what()};
     }
 }
 
 std::variant<std::shared_ptr<ReadSlot>, std::string> readSlot(CommandContext& ctx, const std::string& name) {
     ctx.api.director().writer().wait();
-    const std::string folder = slotFolder(ctx.writable, name);
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return std::string("the slot does not exist");
+    const kova::StoreFolder folder(ctx.writable, "save/" + name);
+    if (auto fault = openFolder(folder)) return fault->what;
     auto slot = std::make_shared<ReadSlot>();
     try {
         Reader r(ctx, folder);
         slot->info = r.info();
+        // The threads' positions are instruction indices of the game's modules: a game whose
+        // instruction lists have another shape would resume them elsewhere.
+        if (slot->info.version != ctx.contentVersion) throw Bad{"the slot was saved by another version of the game"};
         r.machine(*slot);
         r.dialog(*slot);
         r.display(*slot);

@@ -100,13 +100,19 @@ struct ReadSlot {
     std::optional<kova::BacklogConfig> backlog;
 };
 
-// Reads every file the slot's records name, once, and checks all of it; nothing of the running
-// game is changed. A message naming the first fault otherwise. Both readers first wait for the
-// slot writes still on their way.
+// Both readers first wait for the slot writes still on their way, and open the slot's folder and
+// files without following links (kova::StoreFolder): a link is a file that cannot be read.
+
+// Reads every file the slot's records name, once, and checks all of it, the content version
+// included; nothing of the running game is changed. A message naming the first fault otherwise.
 std::variant<std::shared_ptr<ReadSlot>, std::string> readSlot(CommandContext& ctx, const std::string& name);
 
-// Only "info": the slot exists and was written by this build.
-std::variant<SlotInfo, std::string> readSlotInfo(CommandContext& ctx, const std::string& name);
+struct SlotFault {
+    std::string what;
+    bool absent = false;  // there is no slot folder: an empty slot rather than a broken one
+};
+// Only "info", of whatever version: the slot exists.
+std::variant<SlotInfo, SlotFault> readSlotInfo(CommandContext& ctx, const std::string& name);
 
 // The restore of a read slot onto a cleared display and a reset machine, threads last. A message
 // when a part could not be rebuilt (what was rebuilt before it stays).

@@ -5,7 +5,11 @@
 #include "base/Utf8.h"
 #include "native/StringFile.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <sys/stat.h>
 
 namespace native {
 
@@ -20,15 +24,39 @@ std::optional<size_t> firstBadByte(std::string_view text) {
     return std::nullopt;
 }
 
-void keepUnreadable(const std::string& path, const std::string& text, size_t badByte) {
+std::string troubleText(const JsonObjectRead& read) {
+    switch (read.status) {
+    case JsonObjectRead::Status::NotUtf8: return "byte " + std::to_string(read.badByte) + " is not UTF-8";
+    case JsonObjectRead::Status::NotJson: return "not JSON at byte " + std::to_string(read.badByte);
+    case JsonObjectRead::Status::NotObject: return "not a JSON object";
+    case JsonObjectRead::Status::Refused: return "not read (" + read.refusal + ")";
+    default: return "entries dropped";
+    }
+}
+
+// Beside the file, before a write can replace it: a copy of the text read, or the file itself
+// when it could not be read (a pipe, a device, a huge file is not copied). A folder in the way is
+// left where it is: no write can replace it.
+void keepUnreadable(const std::string& path, const std::optional<std::string>& text, const JsonObjectRead& read) {
     const std::string copy = path + ".unreadable";
-    if (auto err = base::writeFileAtomically(copy, text)) {
-        base::logf("%s: byte %zu is not UTF-8, so the file counts as empty, and it could not be kept: %s",
-                   path.c_str(), badByte, err->c_str());
+    const std::string what = troubleText(read);
+    const char* counts = read.status == JsonObjectRead::Status::Object ? "the rest is read" : "the file counts as empty";
+    struct stat st {};
+    if (!text && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        base::logf("%s: %s, so the file counts as empty", path.c_str(), what.c_str());
         return;
     }
-    base::logf("%s: byte %zu is not UTF-8, so the file counts as empty; its content is kept in %s", path.c_str(),
-               badByte, copy.c_str());
+    std::optional<std::string> err;
+    if (text) {
+        err = base::writeFileAtomically(copy, *text);
+    } else if (::rename(path.c_str(), copy.c_str()) != 0) {
+        err = std::strerror(errno);
+    }
+    if (err) {
+        base::logf("%s: %s, so %s, and it could not be kept: %s", path.c_str(), what.c_str(), counts, err->c_str());
+        return;
+    }
+    base::logf("%s: %s, so %s; its content is kept in %s", path.c_str(), what.c_str(), counts, copy.c_str());
 }
 
 }  // namespace
@@ -50,9 +78,14 @@ JsonObjectRead parseJsonObject(std::string_view text) {
         }
         return true;
     };
-    nlohmann::json j = nlohmann::json::parse(text, cut, false);
-    if (j.is_discarded()) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text, cut);
+    } catch (const nlohmann::json::exception& e) {
+        // A parse error counts from 1 the byte it stopped at; a number out of range does not say.
+        auto* parse = dynamic_cast<const nlohmann::json::parse_error*>(&e);
         read.status = JsonObjectRead::Status::NotJson;
+        read.badByte = parse && parse->byte > 0 ? parse->byte - 1 : text.size();
         read.dropped.clear();
         return read;
     }
@@ -68,13 +101,21 @@ JsonObjectRead parseJsonObject(std::string_view text) {
 }
 
 JsonObjectRead readJsonObjectFile(const std::string& path, Trouble trouble) {
-    auto text = FILE_LoadString(path);
-    if (!text) return {};
-    JsonObjectRead read = parseJsonObject(*text);
+    LoadedFile file = loadFile(path);
+    if (file.status == LoadedFile::Status::Missing) return {};
+    JsonObjectRead read;
+    std::optional<std::string> text;
+    if (file.status == LoadedFile::Status::Refused) {
+        read.status = JsonObjectRead::Status::Refused;
+        read.refusal = std::move(file.reason);
+    } else {
+        read = parseJsonObject(file.text);
+        text = std::move(file.text);
+    }
     if (trouble == Trouble::Quiet) return read;
-    if (read.status == JsonObjectRead::Status::NotUtf8) keepUnreadable(path, *text, read.badByte);
     for (const auto& name : read.dropped)
         base::logf("%s: '%s' dropped: nested deeper than %d levels", path.c_str(), name.c_str(), kMaxJsonDepth);
+    if (read.status != JsonObjectRead::Status::Object || !read.dropped.empty()) keepUnreadable(path, text, read);
     return read;
 }
 

@@ -95,6 +95,7 @@ TEST_F(SpriteFramesTest, FramesRunOnePassOrCycleFromTheStartAgain) {
         {{{"시작", 3.0}, {"끝", 2.0}, {"반복", 0.0}}, {"walk3", "walk2", "walk3", "walk2", "walk3"}, true},
         {{}, {"walk1", "walk1", "walk1", "walk1"}, true},  // 1 to 1, cycling
         {{{"끝", 1.0}, {"반복", 1.0}}, {"walk1", "walk1", "walk1"}, false},
+        {{{"시작", 1.0}, {"끝", 2.0}, {"반복", "한번"}}, {"walk1", "walk2", "walk2", "walk2"}, false},  // no number
     };
     for (const Case& c : cases) {
         auto s = sprite();

@@ -136,6 +136,21 @@ TEST_F(SpriteSource, AnArchivedPictureWithoutManifestEntryIsFoundUnderImagePrefi
     EXPECT_EQ(fromZip->contentSize(), (engine::Size{16, 8}));
 }
 
+TEST_F(SpriteSource, AnArchivedPictureReadAtOnceIsShownAtOnceByALaterBackgroundSprite) {
+    resourceArchive({{"image/P.png", apitest::pngBytes(16, 8, kYellow)}, {"image/Q.png", apitest::pngBytes(16, 8, kRed)}});
+    api().FILES.set("image/pre.png", "image/P.png");
+    api().FILES.set("image/late.png", "image/Q.png");
+    ASSERT_NE(Sprite::create(api(), "gone", "pre.png", std::nullopt, true), nullptr);  // made and dropped
+    auto shown = Sprite::create(api(), "shown", "pre.png");
+    auto late = Sprite::create(api(), "late", "late.png");
+    ASSERT_TRUE(shown && late);
+    EXPECT_FALSE(shown->sprite()->isLoading());
+    EXPECT_TRUE(late->sprite()->isLoading());  // never read before: on its way
+    shown->setPosition(100.0, 100.0);
+    api().AttachDisplay(shown);
+    EXPECT_TRUE(near(at(snapshot(), 100, 100), kYellow));
+}
+
 TEST_F(SpriteSource, BackgroundSpriteHasItsManifestSizeBeforeThePictureArrives) {
     png(root_, "bg.png", kGreen, 16, 8);
     api().IMAGES.set("image/bg.png", {40, 20});

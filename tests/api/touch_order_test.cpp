@@ -65,7 +65,7 @@ TEST_F(TouchOrder, ThePressGoesToTheFirstNodeUnderTheFinger) {
     EXPECT_EQ(pressedAt(200, 200), "gui");
 }
 
-TEST_F(TouchOrder, OfOverlappingNodesOfEqualPriorityTheNearerCentreTakesThePress) {
+TEST_F(TouchOrder, OfOverlappingNodesOfEqualPriorityTheNewerTakesThePressWhateverTheCentres) {
     // Two 58-point buttons whose centres are 29 points apart (1169 and 1198), overlapping by 29.
     struct Case {
         float x;
@@ -73,9 +73,11 @@ TEST_F(TouchOrder, OfOverlappingNodesOfEqualPriorityTheNearerCentreTakesThePress
         const char* right_first;
     };
     const Case cases[] = {
-        {1150, "left", "left"},    {1170, "left", "left"},      {1183, "left", "left"},
-        {1183.5f, "right", "left"},  // as near to both: the newer
-        {1184, "right", "right"},  {1197, "right", "right"},    {1210, "right", "right"},
+        {1150, "left", "left"},
+        {1170, "right", "left"},     // nearer the left button's centre
+        {1183.5f, "right", "left"},  // as near to both
+        {1197, "right", "left"},     // nearer the right button's centre
+        {1210, "right", "right"},
     };
     for (bool leftFirst : {true, false}) {
         touch().clearNode();
@@ -89,12 +91,13 @@ TEST_F(TouchOrder, OfOverlappingNodesOfEqualPriorityTheNearerCentreTakesThePress
         for (const Case& c : cases)
             EXPECT_EQ(pressedAt(c.x, 60), leftFirst ? c.left_first : c.right_first) << c.x << " " << leftFirst;
     }
-    // A higher priority still comes first, however far its centre.
+    // A higher priority still comes first, however old.
     button("gui", 0, 0, 1280, 720, 60000);
+    button("late", 1140, 46, 58, 58);
     EXPECT_EQ(pressedAt(1170, 75), "gui");
 }
 
-TEST_F(TouchOrder, TheNearerCentreChoosesOnlyAmongNodesThatHoldThePress) {
+TEST_F(TouchOrder, ANewerNodeThatDoesNotHoldThePressLetsItThrough) {
     button("wide", 0, 0, 400, 100);
     button("small", 350, 0, 50, 100);
     button("far", 1000, 0, 100, 100);

@@ -1,5 +1,8 @@
 // The player end to end on tiny packaged games: what runs, the game clock, the dump.
+#include <span>
+
 #include "PlayerFixture.h"
+#include "engine/gfx/Image.h"
 
 using namespace playertest;
 
@@ -73,16 +76,43 @@ TEST_F(PlayerTest, WithoutDrawingTheSameRunComesOut) {
     EXPECT_EQ(undrawn.dump["threads"], drawn.dump["threads"]);
     EXPECT_EQ(undrawn.dump["frames"], drawn.dump["frames"]);
     EXPECT_EQ(undrawn.dump["framesDrawn"], 0);
-    EXPECT_GT(drawn.dump["framesDrawn"], 1);
+    EXPECT_GT(drawn.dump["framesDrawn"], 0);
 }
 
-TEST_F(PlayerTest, TheRemoteScreenIsDrawnBeforeTheFirstRunWaits) {
+TEST_F(PlayerTest, AnExportedStartShowsBlackUntilTheGamesFirstFrameAndADevelopmentStartTheRemoteScreen) {
+    // Exported: the window is cleared, never drawn, before the first frame; the scene has run by then.
     package(kTitle);
-    PlayerResult r = run({"--time", "0"});
+    inputScript({{{"t", 0}, {"dump", dir_.path("start.json")}}, {{"t", 0}, {"screenshot", dir_.path("start.png")}}});
+    PlayerResult r = run({"--time", "0.55", "--input", dir_.path("input.jsonl")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.dump["frames"], 0);
-    EXPECT_EQ(r.dump["framesDrawn"], 1);
-    EXPECT_EQ(r.dump["variables"]["a"], 1);  // the scene ran, after the wait
+    const json start = json::parse(read("start.json"), nullptr, false);
+    ASSERT_TRUE(start.is_object()) << r.err;
+    EXPECT_EQ(start["frames"], 0);
+    EXPECT_EQ(start["framesDrawn"], 0);
+    EXPECT_EQ(start["remote"]["draws"], 0);
+    EXPECT_TRUE(start["process"]["firstDrawnAt"].is_number()) << "the black window is shown at once";
+    EXPECT_EQ(start["variables"]["a"], 1);
+    EXPECT_TRUE(start["nodes"].empty());
+    const std::string shot = read("start.png");
+    std::string error;
+    auto image = engine::decodeImage(std::span(reinterpret_cast<const uint8_t*>(shot.data()), shot.size()), error);
+    ASSERT_TRUE(image) << error;
+    size_t lit = 0;
+    for (size_t i = 0; i < image->pixels.size(); i += 4)
+        lit += image->pixels[i] || image->pixels[i + 1] || image->pixels[i + 2];
+    EXPECT_EQ(lit, 0u) << "of " << image->width << " x " << image->height;
+    // The first frames are the game's.
+    EXPECT_EQ(r.dump["frames"], 3);
+    EXPECT_GE(r.dump["framesDrawn"], 1);
+    EXPECT_EQ(r.dump["remote"]["draws"], 0);
+
+    // Development: the remote screen is drawn at once, before the first frame.
+    fs::remove(dir_.path("game/src/_export_execute_.json"));
+    PlayerResult dev = run({"--time", "0"});
+    ASSERT_EQ(dev.status, 0) << dev.err;
+    EXPECT_EQ(dev.dump["frames"], 0);
+    EXPECT_EQ(dev.dump["framesDrawn"], 1);
+    EXPECT_EQ(dev.dump["remote"]["draws"], 1);
 }
 
 TEST_F(PlayerTest, TheFrameAfterABlockingWaitDoesNotCarryIt) {

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "native/StringFile.h"
+
 using namespace playertest;
 
 TEST_F(PlayerTest, AFailingStartUpExitsWithTheMessage) {
@@ -31,6 +33,16 @@ TEST_F(PlayerTest, AFailingStartUpExitsWithTheMessage) {
          "_export_execute_.json needs a \"title\" text"},
         {"an input script that is not there", [this] { package(""); }, {"--input", dir_.path("missing.jsonl")},
          "cannot read the input script " + dir_.path("missing.jsonl")},
+        {"/dev/zero as the input script", [this] { package(""); }, {"--input", "/dev/zero"},
+         "cannot read the input script /dev/zero: not a regular file"},
+        {"an input script larger than the limit",
+         [this] {
+             package("");
+             write("huge.jsonl", "");
+             fs::resize_file(dir_.path("huge.jsonl"), native::kMaxLoadedFileBytes + 1);
+         },
+         {"--input", dir_.path("huge.jsonl")},
+         "cannot read the input script " + dir_.path("huge.jsonl") + ": larger than 64 MiB"},
     };
     for (const Case& c : cases) {
         fs::remove_all(game());

@@ -3,7 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include "ToolLinkFixture.h"
+#include "base/Utf8.h"
 #include "boot/ToolLinkDigest.h"
 
 using namespace toollink_test;
@@ -57,6 +60,38 @@ TEST_F(ToolLinkTest, FileListAnswersTheMissingAndDifferingPaths) {
     EXPECT_EQ(reply->order, "ulst");
     EXPECT_EQ(pathsOf(reply->payload), (std::set<std::string>{"b.png", "c/missing.txt", "scene", "d.txt"}));
     EXPECT_EQ(record.rebuilds, 2);  // each list may bring the remote screen back
+}
+
+// A key that would leave the writable folder is left out of the answer with a line; the others are
+// answered and the connection goes on.
+TEST_F(ToolLinkTest, FileListLeavesOutPathsOutsideTheWritableFolder) {
+    testing_support::TempFolder outside;
+    outside.write("secret", "s");
+    std::filesystem::create_directories(writable.path("real"));
+    ASSERT_EQ(::symlink(outside.path().c_str(), writable.path("link").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.path("secret").c_str(), writable.path("real/secret").c_str()), 0);
+    writable.write("same.txt", "same");
+    start();
+    auto tool = connect();
+    const std::string s = digestOf("s");
+    nlohmann::json list = {{"../x", s},       {"/etc/passwd", s}, {std::string("a\0b", 3), s}, {"link/secret", s},
+                           {"real/secret", s}, {"missing.txt", s}, {"same.txt", digestOf("same")}};
+    tool->send(frame("flst", list.dump()));
+    auto reply = tool->readFrame();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->order, "ulst");
+    EXPECT_EQ(pathsOf(reply->payload), (std::set<std::string>{"missing.txt"}));
+    for (const char* line : {"잘못된 경로 : '..' component: ../x", "잘못된 경로 : absolute path: /etc/passwd",
+                             "잘못된 경로 : NUL byte: a\\x00b", "잘못된 경로 : symbolic link on the way: link/secret",
+                             "잘못된 경로 : symbolic link on the way: real/secret"})
+        EXPECT_TRUE(record.logged(line)) << line;
+    EXPECT_FALSE(record.logged("연결 종료"));
+    sync(*tool);
+
+    // Files requested counts only the answered path.
+    tool->send(frame("tran", tranPayload("", "missing.txt", "m")));
+    sync(*tool);
+    EXPECT_EQ(record.progress, std::vector<double>{100});
 }
 
 TEST_F(ToolLinkTest, ListThatIsNoObjectGetsAnEmptyAnswer) {
@@ -139,6 +174,10 @@ TEST_F(ToolLinkTest, StartOrderRunsTheSceneAndAlwaysFinishes) {
         {"  0 scene/hbx_b", "scene/hbx_b", 0, true},
         {"7   scene/x.hbc.hbc", "scene/x", 7, false},
         {"9999scene/hbx_c.hbc", "scene/hbx_c", 9999, false},
+        // No line, or one below the first: the scene starts at line 1.
+        {"-5  scene/hbx_d", "scene/hbx_d", 1, true},
+        {" -12scene/hbx_d", "scene/hbx_d", 1, true},
+        {"    scene/hbx_e.hbc", "scene/hbx_e", 1, true},
     };
     for (const auto& c : cases) {
         record.runs.clear();
@@ -215,6 +254,32 @@ TEST_F(ToolLinkTest, UnknownOrderIsDroppedAndTheConnectionGoesOn) {
     tool->send(frame("zzzz", "hello"));
     sync(*tool);
     EXPECT_TRUE(record.logged("가비지 size:5"));
+}
+
+// The panel keeps 50 bytes of a reply line, cut before a letter that would not fit whole.
+TEST_F(ToolLinkTest, ReplyLineIsCutAtAWholeLetter) {
+    start();
+    auto tool = connect();
+    std::string letters;
+    for (int i = 0; i < 15; ++i) letters += "한";
+    struct Case {
+        std::string missing;
+        std::string line;
+    } cases[] = {
+        // 14 bytes of "<<ulst<<51<<[\"", "ab", then 3-byte letters: the twelfth would take bytes 49 to 51.
+        {"ab" + letters, "<<ulst<<51<<[\"ab" + letters.substr(0, 33)},
+        // "abc": the twelfth letter ends at byte 50 and is kept.
+        {"abc" + letters, "<<ulst<<52<<[\"abc" + letters.substr(0, 33)},
+    };
+    for (const auto& c : cases) {
+        record.panel.clear();
+        tool->send(frame("flst", nlohmann::json{{c.missing, digestOf("x")}}.dump()));
+        ASSERT_TRUE(tool->readFrame());
+        auto at = std::find_if(record.panel.begin(), record.panel.end(), [](const std::string& l) { return l.rfind("<<ulst", 0) == 0; });
+        ASSERT_NE(at, record.panel.end()) << c.missing;
+        EXPECT_EQ(*at, c.line);
+        EXPECT_TRUE(base::isValidUtf8(*at)) << *at;
+    }
 }
 
 TEST_F(ToolLinkTest, LogLinesOfOneExchange) {

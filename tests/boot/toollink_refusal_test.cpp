@@ -2,10 +2,7 @@
 
 #include <filesystem>
 
-#include <nlohmann/json.hpp>
-
 #include "ToolLinkFixture.h"
-#include "boot/ToolLinkDigest.h"
 
 using namespace toollink_test;
 
@@ -52,16 +49,14 @@ TEST_F(ToolLinkTest, BadFramesCloseTheConnectionWithALine) {
         {frame("tran", tranPayload("", std::string("x\0", 2), "evil")), "잘못된 경로 : bad file name"},
         {frame("tran", tranPayload("link", "x", "evil")), "잘못된 경로 : symbolic link on the way"},
         {frame("tran", tranPayload("link/deeper", "x", "evil")), "잘못된 경로 : symbolic link on the way"},
-        {frame("flst", R"({"../x":"d"})"), "잘못된 경로 : '..' component"},
-        {frame("flst", R"({"/etc/passwd":"d"})"), "잘못된 경로 : absolute path"},
-        {frame("flst", R"({"a\u0000b":"d"})"), "잘못된 경로 : NUL byte"},
-        {frame("flst", nlohmann::json{{"link/secret", boot::digestOf("s")}}.dump()), "잘못된 경로 : symbolic link on the way"},
-        {frame("flst", nlohmann::json{{"real/secret", boot::digestOf("s")}}.dump()), "잘못된 경로 : symbolic link on the way"},
         {frame("ufin", "1   ../scene/x"), "잘못된 경로 : scene ../scene/x"},
         {frame("ufin", "1   /etc/x.hbc"), "잘못된 경로 : scene /etc/x.hbc"},
         {frame("ufin", "1   a\\b"), "잘못된 경로 : scene a\\b"},
         {frame("ufin", "1   "), "잘못된 경로 : scene "},
         {frame("ufin", "ab  scene/x"), "잘못된 명령 : start line is not a number"},
+        {frame("ufin", "-   scene/x"), "잘못된 명령 : start line is not a number"},
+        {frame("ufin", "- 5 scene/x"), "잘못된 명령 : start line is not a number"},
+        {frame("ufin", "--5 scene/x"), "잘못된 명령 : start line is not a number"},
         {frame("ufin", "12"), "잘못된 명령 : ufin without a start line"},
     };
     for (const auto& c : cases) {
@@ -136,6 +131,44 @@ TEST_F(ToolLinkTest, StalledPeerTimesOutWithoutHoldingOthers) {
 
     other->send(frame("PATH", ""));  // quiet between frames for the same time: still served
     EXPECT_TRUE(other->readFrame());
+}
+
+// Idle connections up to the limit lock a new peer out only until they have been quiet for the
+// setting; then each is closed and the new one is served.
+TEST_F(ToolLinkTest, IdleConnectionsAreClosedSoThatTheLinkIsNeverHeld) {
+    config.limits.quietSeconds = 3;
+    start();
+    std::vector<std::unique_ptr<Tool>> idle;
+    for (size_t i = 0; i < config.limits.connections; ++i) idle.push_back(connect());
+    ASSERT_EQ(link->connectionCount(), 8u);
+    {
+        Tool ninth(link->serverPort(), [this](const std::function<bool()>& c) { return pumpUntil(c); });
+        EXPECT_TRUE(ninth.closedByLink());
+        EXPECT_TRUE(record.logged("연결 수 초과 : 127.0.0.1"));
+    }
+
+    link->poll(1.0);
+    idle.back()->send(frame("PATH", ""));  // an exchange: its quiet time begins again
+    ASSERT_TRUE(idle.back()->readFrame());
+    link->poll(1.0);
+    link->poll(0.9);
+    EXPECT_EQ(link->connectionCount(), 8u) << "not before the time";
+    record.panel.clear();
+    link->poll(0.2);
+    EXPECT_EQ(link->connectionCount(), 1u);
+    for (size_t i = 0; i + 1 < idle.size(); ++i) EXPECT_TRUE(idle[i]->closedByLink()) << i;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 7; ++i) lines.insert(lines.end(), {"리시브드 코드 : timeout", "연결 종료\n"});
+    EXPECT_EQ(record.panel, lines);
+    link->poll(1.0);
+    EXPECT_TRUE(idle.back()->closedByLink());
+    EXPECT_EQ(link->connectionCount(), 0u);
+
+    auto ninth = connect();
+    ninth->send(frame("PATH", ""));
+    auto reply = ninth->readFrame();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->order, "PATH");
 }
 
 TEST_F(ToolLinkTest, PeerLeavingInsideAFrameLeavesNothing) {

@@ -289,19 +289,19 @@ TEST_F(ImageCommands, PicturePathsThatLeaveTheGameAreRefusedWithAPrintedLine) {
     std::filesystem::remove(outside);
 }
 
-TEST_F(ImageCommands, LoadingDecodesOnTheWorkerUnregisteredAndMemoryCleanupDropsItUnlessArchivesArePassworded) {
+TEST_F(ImageCommands, LoadingDecodesInTheCallUnregisteredAndMemoryCleanupDropsItUnlessArchivesArePassworded) {
     picture("pre.png", kGreen);
     auto& cache = director().textures();
     const std::string file = root_.path("pre.png");
     const size_t nodes = api()._regist_.Display.size();
     runBody("  call 이미지로딩(파일명=\"pre.png\")\n  call 이미지로딩(파일명=\"없음.png\")\n  call 이미지로딩()\n");
-    EXPECT_EQ(cache.find(file), nullptr);  // on its way, not decoded on this thread
-    EXPECT_TRUE(director().imageLoader().busy());
-    // Shown before the preload has arrived: the same decode brings it.
+    ASSERT_NE(cache.find(file), nullptr);  // read before the call returned
+    EXPECT_FALSE(director().imageLoader().busy());
+    EXPECT_EQ(api()._regist_.Display.size(), nodes);
+    // Shown after the preload, before any frame: the cached texture at once.
     runBody("  call 이미지(아이디=\"early\", 파일명=\"pre.png\", 위치=\"왼쪽상단\")\n");
-    settle();
-    ASSERT_NE(cache.find(file), nullptr);
     ASSERT_NE(sprite("early"), nullptr);
+    EXPECT_FALSE(sprite("early")->sprite()->isLoading());
     EXPECT_EQ(sprite("early")->sprite()->texture(), cache.find(file));
     EXPECT_TRUE(near(at(snapshot(), 2, 2), kGreen));
     runBody("  call 삭제(아이디=\"early\")\n");

@@ -68,8 +68,8 @@ TEST_F(SlotRefusal, ABrokenSlotIsRefusedWithTheGameStillRunning) {
          "is in neither the slot nor the scene"},
         {"a node class that does not exist",
          [this] { editJson("p", [](json& j) { j["node"][0]["type"] = "Bomb"; }); }, "no node class named 'Bomb'"},
-        {"another build's slot", [this] { editJson("info", [](json& j) { j["version"] = "build-0"; }); },
-         "another build"},
+        {"a slot of another shape of the game", [this] { editJson("info", [](json& j) { j["version"] = "build-0"; }); },
+         "the slot was saved by another version of the game"},
         {"JSON nested too deeply",
          [this] { writeText(slotPath("bad", "dialog"), std::string(200, '[') + std::string(200, ']')); },
          "nests too deeply"},
@@ -135,7 +135,7 @@ TEST_F(SlotRefusal, DeleteWithoutANumberDeletesNothing) {
     EXPECT_TRUE(exists(slotPath("bad", "info")));
 }
 
-TEST_F(SlotRefusal, CheckSaveReadsTheInfoOfALoadableSlot) {
+TEST_F(SlotRefusal, CheckSaveReadsTheInfoOfASlot) {
     runBody("  call 저장(번호=2, 저장제목=0)\n");
     struct Case {
         const char* number;
@@ -148,7 +148,7 @@ TEST_F(SlotRefusal, CheckSaveReadsTheInfoOfALoadableSlot) {
         {"9", {}, 0},
         {"bad", [this] { std::filesystem::remove(slotPath("bad", "info")); }, 0},
         {"bad", [this] { writeText(slotPath("bad", "info"), "{not json"); }, 0},
-        {"bad", [this] { editJson("info", [](json& j) { j["version"] = "build-0"; }); }, 0},
+        {"bad", [this] { editJson("info", [](json& j) { j["version"] = "build-0"; }); }, 1},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(slotPath("bad"));
@@ -170,42 +170,44 @@ TEST_F(SlotRefusal, CheckSaveReadsTheInfoOfALoadableSlot) {
     EXPECT_EQ(var("저장체크.제목"), vm::Value("첫 저장"));
 }
 
-TEST_F(SlotRefusal, CheckSaveCountsASlotTheLoadWouldRefuseAsEmpty) {
+// A slot whose "info" reads is there for the screens, with its title and date, whatever else is
+// wrong with it: the load names the fault.
+TEST_F(SlotRefusal, CheckSaveCountsASlotWhoseInfoReadsAndTheLoadNamesItsFault) {
     struct Case {
         const char* what;
         std::function<void()> spoil;
+        const char* fault;
     };
     const std::vector<Case> cases = {
         {"a truncated p",
          [this] {
              const std::string p = readText(slotPath("bad", "p"));
              writeText(slotPath("bad", "p"), p.substr(0, p.size() / 2));
-         }},
-        {"a missing fns3", [this] { std::filesystem::remove(slotPath("bad", "fns3")); }},
-        {"an unknown kind", [this] { writeText(slotPath("bad", "t0"), R"({"kind":"nope"})"); }},
+         },
+         "p: not JSON"},
+        {"a missing fns3", [this] { std::filesystem::remove(slotPath("bad", "fns3")); }, "fns3 is missing"},
+        {"an unknown kind", [this] { writeText(slotPath("bad", "t0"), R"({"kind":"nope"})"); }, "unknown callback kind"},
         {"a frame index out of range",
-         [this] { editJson("loops", [](json& j) { j[0]["frames"].back()["index"] = 9999; }); }},
-        {"a shader file outside the game",
-         [this] {
-             editJson("p", [](json& j) {
-                 j["shader"].push_back({{"id", "s"}, {"vsh", "../../etc/x.vsh"}, {"fsh", "a.fsh"}, {"uniform", json::object()}});
-             });
-         }},
+         [this] { editJson("loops", [](json& j) { j[0]["frames"].back()["index"] = 9999; }); },
+         "instruction index out of range"},
+        {"another shape of the game", [this] { editJson("info", [](json& j) { j["version"] = "build-0"; }); },
+         "another version of the game"},
     };
+    const std::string date = readJson(slotPath("1", "info"))["date"];
     for (const Case& c : cases) {
         std::filesystem::remove_all(slotPath("bad"));
         std::filesystem::copy(slotPath("1"), slotPath("bad"), std::filesystem::copy_options::recursive);
         c.spoil();
         vm().assign("저장체크.데이트", "earlier");
-        runBody("  set 결과 = 저장체크(번호=\"bad\")\n");
-        EXPECT_EQ(num("결과"), 0) << c.what;
-        EXPECT_EQ(num("저장체크.결과"), 0) << c.what;
-        EXPECT_EQ(var("저장체크.데이트"), vm::Value("earlier")) << c.what;
+        messages.clear();
+        runBody("  set 결과 = 저장체크(번호=\"bad\")\n  call 불러오기(번호=\"bad\")\n");
+        EXPECT_EQ(num("결과"), 1) << c.what;
+        EXPECT_EQ(var("저장체크.데이트"), vm::Value(date)) << c.what;
+        ASSERT_EQ(messages.size(), 1u) << c.what;
+        EXPECT_NE(messages[0].find(c.fault), std::string::npos) << c.what << ": " << messages[0];
+        frames(100);
+        expectUntouched(c.what);
     }
-    std::filesystem::remove_all(slotPath("bad"));
-    std::filesystem::copy(slotPath("1"), slotPath("bad"), std::filesystem::copy_options::recursive);
-    runBody("  set 결과 = 저장체크(번호=\"bad\")\n");
-    EXPECT_EQ(num("결과"), 1) << "the unspoilt copy";
 }
 
 TEST_F(SlotRefusal, ScreenshotWritesThePictureAndReturnsItsPath) {

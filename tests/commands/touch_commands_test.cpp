@@ -110,8 +110,8 @@ TEST_F(TouchCommands, OverlappingAreasGoByPriorityThenTheLaterRegistration) {
     EXPECT_EQ(order(), "|가다나");
 }
 
-TEST_F(TouchCommands, OfTheDrawersOverlappingButtonsATapGoesToTheOneWhoseCentreIsNearer) {
-    // The exit and close buttons of the drawer, 58 pixels wide, overlapping by 29.
+TEST_F(TouchCommands, OfTheDrawersOverlappingButtonsATapInTheOverlapGoesToTheOneMadeLater) {
+    // The exit and close buttons of the drawer, 58 pixels wide, overlapping by 29 (1169 to 1198).
     picture("btn58.png", kRed, 58, 58);
     api().IMAGES.set("image/btn58.png", {58, 58});
     runBody("  call 이미지(아이디=\"exit\", 파일명=\"btn58.png\", 위치=\"1169,645\", 북마크이동=\"가\")\n"
@@ -119,7 +119,7 @@ TEST_F(TouchCommands, OfTheDrawersOverlappingButtonsATapGoesToTheOneWhoseCentreI
     struct Case {
         double x;
         const char* taken;
-    } cases[] = {{1145, "가"}, {1172, "가"}, {1183, "가"}, {1184, "나"}, {1195, "나"}, {1220, "나"}};
+    } cases[] = {{1145, "가"}, {1160, "가"}, {1172, "나"}, {1183, "나"}, {1195, "나"}, {1220, "나"}};
     std::string expected = "|";
     for (const Case& c : cases) {
         tap(c.x, 640);

@@ -111,15 +111,11 @@ protected:
     // False when the build's command library is the trial stand-in, which plays no game.
     static bool playsTheGame(const PlayRun& r) { return r.out.find("the trial commands stand in") == std::string::npos; }
 
-    // The lines of a run's output that report a failure. Writing a slot's picture before the slot's
-    // folder exists is the save screen's own way (the save that follows writes the picture again),
-    // so that line alone is not one.
+    // The lines of a run's output that report a failure.
     static std::vector<std::string> printedFailures(const std::string& out) {
         std::vector<std::string> failures;
         std::istringstream in(out);
         for (std::string l; std::getline(in, l);) {
-            if (l.starts_with("takeScreenShot: save/") && l.find("cannot create a temporary file") != std::string::npos)
-                continue;
             for (const char* mark : {"매크로가 존재하지 않습니다", "failed", "ERROR", "cannot", "not written",
                                      "refused", "no picture", "error", "저장된 메인 씬이 없습니다"})
                 if (l.find(mark) != std::string::npos) {

@@ -36,9 +36,10 @@ bool WholeGame::firstProcess(PlayRun& one) {
     // 2. Twenty lines by taps; then speed 1, the slider at 0 and auto-read on.
     EXPECT_EQ(storyAt(dumped("first.json")), 10);
     EXPECT_GE(storyAt(dumped("read20.json")), 26) << "twenty lines read by taps end at instruction 26";
-    // The story's screen: the text box across the bottom, the handle at the right edge over it.
+    // The story's screen: the text box across the bottom, the handle at the right edge over it
+    // (sampled inside the handle, where the text window's picture lies too).
     engine::Image story = image(at("story.png"));
-    const auto scene = pixel(story, 640, 150), box = pixel(story, 100, 690), handle = pixel(story, 1262, 580);
+    const auto scene = pixel(story, 640, 150), box = pixel(story, 100, 690), handle = pixel(story, 1228, 611);
     EXPECT_NE(box, scene) << "no text box";
     EXPECT_EQ(pixel(story, 1100, 700), box) << "the text box spans the bottom";
     EXPECT_NE(handle, box) << "no handle over the box";
@@ -185,7 +186,7 @@ TEST_F(WholeGame, FromTheFirstLogoToTheUnlockedGallery) {
         if (!want.contains(n)) direct[n] = text;
     ASSERT_EQ(direct.size(), 2u) << "the talk lines and the two direct lines";
     const std::array<std::pair<int, std::string>, 2> written = {
-        std::pair{650, std::string("봐 봐, 할아버지가 가르쳐준 글자는요..約束이래요!! ")},
+        std::pair{650, std::string("오빠, 할아버지가 가르쳐줬거든. 이건 '約束'이라고! ")},
         std::pair{664, std::string("약속,約束. 아이의 손가락이 남긴 두 글자가, 언 유리창에서 별처럼 빛났다. ")}};
     auto shown = direct.begin();
     for (const auto& [from, text] : written) {

@@ -70,18 +70,22 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
     }
 
-    // The script's "dump" and "screenshot" names become files of the test's folder.
-    PlayRun play(double seconds, Script script) const {
+    // The script's "dump" and "screenshot" names become files of the test's folder. `wrapper` runs
+    // the player (a program and its options before the player's path).
+    PlayRun play(double seconds, Script script, const std::vector<std::string>& wrapper = {}) const {
         for (json& l : script.lines)
             for (const char* k : {"dump", "screenshot"})
                 if (l.contains(k)) l[k] = file(l[k].get<std::string>());
         std::string text;
         for (const auto& l : script.lines) text += l.dump() + "\n";
         std::ofstream(file("input.jsonl")) << text;
-        return spawnAndWait({KOVA_PLAYER, "--game", folder_->path("package"), "--writable", writable(), "--headless",
-                             "--fixed-step", "--no-draw", "--seed", "7", "--time", std::to_string(seconds), "--input",
-                             file("input.jsonl"), "--dump", file("end.json")},
-                            file("player.txt"), file("end.json"));
+        const std::vector<std::string> player{KOVA_PLAYER,  "--game",     folder_->path("package"), "--writable",
+                                              writable(),   "--headless", "--fixed-step",          "--no-draw",
+                                              "--seed",     "7",          "--time",                std::to_string(seconds),
+                                              "--input",    file("input.jsonl"), "--dump",         file("end.json")};
+        std::vector<std::string> args = wrapper;
+        args.insert(args.end(), player.begin(), player.end());
+        return spawnAndWait(std::move(args), file("player.txt"), file("end.json"));
     }
     json dump(const std::string& name) const {
         if (!fs::exists(file(name))) return nullptr;
@@ -151,6 +155,10 @@ protected:
         return p;
     }
     static std::string placeholder(const std::string& picture) { return folder_->path("placeholders/image/" + picture); }
+    // A JSON file of the package, such as "src/images.json"; null when it cannot be read.
+    static json packagedJson(const std::string& relative) {
+        return json::parse(readFile(fs::path(folder_->path("package")) / relative), nullptr, false);
+    }
 
 #ifdef KOVA_GAME_DRAWS
     static std::optional<engine::Image> image(const std::string& path) {

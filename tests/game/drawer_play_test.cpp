@@ -98,7 +98,8 @@ TEST_F(DrawerTitle, TheMusicSliderSilencesTheMusicAndIsKeptAfterARestart) {
     // Opened after the title's music has faded in, so no fade step sets its volume back.
     Script s;
     s.tap(18.0, kHandle).dump(19.0, "open");
-    s.drag(19.2, {{1060, 161}, {1000, 161}, {900, 161}, {800, 161}, {700, 161}});
+    // From the right end of the stand-in track (96 pixels about 910) past its left end.
+    s.drag(19.2, {{958, 161}, {930, 161}, {900, 161}, {870, 161}, {820, 161}});
     s.dump(19.2 + 7.0 / 60 + 0.1, "dragged").tap(19.6, kClose);
     PlayRun r = play(20.5, s);
     ASSERT_EQ(r.status, 0) << r.out;
@@ -399,12 +400,11 @@ TEST_F(DrawerInPlay, ScreenButtonsOpenTheirScreensAfterTheClose) {
 TEST_F(DrawerInPlay, ThePinchNeverQuickSavesTheOpenDrawer) {
     Script s;
     s.intoPlay().tap(kFirstLineWaits, kHandle).pinch(29.0);
-    // The overlap of the exit and close buttons: the nearer centre wins.
-    s.tap(30.2, {1180, 645}).dump(30.6, "prompt").tap(31.0, kPromptNo).pinch(31.5).dump(32.5, "afterNo");
+    s.tap(30.2, kGameEnd).dump(30.6, "prompt").tap(31.0, kPromptNo).pinch(31.5).dump(32.5, "afterNo");
     s.tap(33.0, {1190, 645}).dump(34.0, "closed");
     PlayRun r = play(34.4, s);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(at("prompt").has("gameendno")) << "1180 is nearer the exit button's centre";
+    EXPECT_TRUE(at("prompt").has("gameendno"));
     EXPECT_TRUE(at("afterNo").has("drawerblock"));
     EXPECT_FALSE(at("afterNo").has("qsgesture"));
     EXPECT_FALSE(fs::exists(slot(100000))) << "no quick save of the open drawer";

@@ -44,7 +44,7 @@ TEST_F(GamePackage, ThePlaceholdersPackWithTheirSizes) {
     pack(true);
     json images = packagedJson("src/images.json");
     const std::vector<std::tuple<std::string, int, int>> sizes = {
-        {"image/textbox/textbox4.png", 1274, 281}, {"image/textbox/textboxfake.png", 1274, 282},
+        {"image/textbox/textbox4.png", 1168, 281}, {"image/textbox/textboxfake.png", 1274, 282},
         {"image/ui/twitter_off.png", 301, 156},    {"image/ui/blog_back.png", 301, 322},
         {"image/cgwait.png", 1280, 720},
     };

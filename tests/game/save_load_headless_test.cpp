@@ -76,17 +76,20 @@ body
 
 class SaveLoadHeadless : public GamePackage {
 protected:
-    void packWithScenes() {
+    // With `scene` in place of the round-trip scene (the game packed again, as an update would).
+    void packWithScenes(const std::string& scene = kScene) {
         const fs::path extra = dir_.path("scenes");
         fs::create_directories(extra / "screens");
-        std::ofstream(extra / "screens" / "왕복.hbx", std::ios::binary) << kScene;
+        std::ofstream(extra / "screens" / "왕복.hbx", std::ios::binary | std::ios::trunc) << scene;
         std::ofstream(extra / "screens" / "이야기왕복.hbx", std::ios::binary) << kStory;
         for (const char* slot : {"7", "9"})
             std::ofstream(extra / "screens" / (std::string("불러오기") + slot + ".hbx"), std::ios::binary)
                 << kLoader << slot << ")\n  call 멈춤\nend\n";
-        PlayRun made = spawnAndWait({KOVA_PLACEHOLDERS, (gameFolder() / "media.list").string(), dir_.path("placeholders")},
-                                    dir_.path("placeholders.txt"));
-        ASSERT_EQ(made.status, 0) << made.out;
+        if (!fs::exists(dir_.path("placeholders"))) {
+            PlayRun made = spawnAndWait({KOVA_PLACEHOLDERS, (gameFolder() / "media.list").string(), dir_.path("placeholders")},
+                                        dir_.path("placeholders.txt"));
+            ASSERT_EQ(made.status, 0) << made.out;
+        }
         PlayRun r = spawnAndWait({KOVA_PACK, "--libdef", KOVA_LIBDEF_MODULE, "--media", dir_.path("placeholders"), "--media",
                                   extra.string(), gameFolder().string(), package()},
                                  dir_.path("pack.txt"));
@@ -176,6 +179,47 @@ TEST_F(SaveLoadHeadless, ASceneSavedInItsWaitsGoesOnWhereItStoodAfterALoad) {
     EXPECT_EQ(next["sound"].size(), 1u);
     ASSERT_EQ(next["shader"].size(), p["shader"].size());
     EXPECT_EQ(next["shader"][0]["uniform"], p["shader"][0]["uniform"]);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// An update of the game that only rewrites a talk line keeps the slot; one that moves an
+// instruction refuses it with a message and the game goes on.
+TEST_F(SaveLoadHeadless, ASlotLoadsAfterATalkLineIsRewrittenButNotAfterAnInstructionMoved) {
+    packWithScenes();
+    PlayRun saved = playScene("왕복.hbx", 4, {tapAt(1.0, 40, 690), keyDown(3.0), keyUp(3.05), {{"t", 3.5}, {"dump", dir_.path("before.json")}}});
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    const json before = json::parse(readFile(dir_.path("before.json")), nullptr, false);
+    ASSERT_EQ(var(PlayRun{0, "", before}, "저장함"), 1) << saved.out;
+
+    packWithScenes(replaced(kScene, "왕복하는 대사.", "고쳐 쓴 대사, 조금 더 길게."));
+    PlayRun loaded = playScene("불러오기7.hbx", 3, {{{"t", 2.9}, {"dump", dir_.path("loaded.json")}}});
+    ASSERT_EQ(loaded.status, 0) << loaded.out;
+    EXPECT_EQ(loaded.out.find("불러올 수 없습니다"), std::string::npos) << loaded.out;
+    EXPECT_NE(loaded.out.find("(Load called clear point)"), std::string::npos) << loaded.out;
+    const json atLoad = json::parse(readFile(dir_.path("loaded.json")), nullptr, false);
+    EXPECT_EQ(threads(PlayRun{0, "", atLoad}), threads(PlayRun{0, "", before}));
+    EXPECT_EQ(var(PlayRun{0, "", atLoad}, "트리거수"), 1);
+
+    packWithScenes(replaced(kScene, "  set 트리거수 = 0\n  call 배경음(파일명=\"Small happiness.mp3\", 반복=\"예\", 볼륨=0.8)\n",
+                            "  call 배경음(파일명=\"Small happiness.mp3\", 반복=\"예\", 볼륨=0.8)\n  set 트리거수 = 0\n"));
+    PlayRun refused = playScene("불러오기7.hbx", 3, {{{"t", 2.9}, {"dump", dir_.path("refused.json")}}});
+    ASSERT_EQ(refused.status, 0) << refused.out;
+    EXPECT_NE(refused.out.find("[불러오기] 저장 7을(를) 불러올 수 없습니다: the slot was saved by another version of the game"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(refused.out.find("(Load called clear point)"), std::string::npos) << refused.out;
+    // The loading scene went on past its 불러오기 (its second instruction) into its own stop.
+    const json after = json::parse(readFile(dir_.path("refused.json")), nullptr, false);
+    ASSERT_TRUE(after.is_object()) << refused.out;
+    ASSERT_EQ(after["threads"].size(), 1u) << after["threads"];
+    EXPECT_EQ(after["threads"][0]["at"]["macro"], "불러오기7.hbx");
+    EXPECT_GT(after["threads"][0]["at"]["instruction"].get<int>(), 2) << after["threads"];
 }
 
 TEST_F(SaveLoadHeadless, TheStorySavedAtItsFirstTalkLineIsLoadedThereAndReadsOn) {

@@ -54,7 +54,7 @@ TEST(ScreenMedia, EveryFileTheScreensNameIsListed) {
 TEST(ScreenMedia, PicturesHaveTheSizesTheScreensAreLaidOutFor) {
     const auto listed = mediaList();
     const std::vector<std::tuple<std::string, int, int>> sizes = {
-        {"image/textbox/textbox1.png", 1274, 281},     {"image/textbox/textbox7.png", 1274, 281},
+        {"image/textbox/textbox1.png", 1168, 281},     {"image/textbox/textbox7.png", 1168, 281},
         {"image/textbox/textboxfake.png", 1274, 282},  {"image/ui/blog_back.png", 301, 322},
         {"image/ui/twitter_back.png", 301, 322},       {"image/ui/twitter_off.png", 301, 156},
         {"image/howtobasic/howtobasic.png", 1280, 720}, {"image/staff/background.png", 1280, 720},

@@ -11,6 +11,8 @@ constexpr const char* kLoadEmpty = "저장이 되어 있지 않아 로드 할 �
 constexpr const char* kSaveEmpty = "저장이 되어있지 않아요. 슬롯을 클릭해 저장하세요.";
 // From the start button to the first talk line waiting fully shown.
 constexpr double kFirstLine = 29;
+// Fewer files than a save of the story holds open at once, enough for the rest of the game.
+constexpr int kFewFiles = 64;
 
 class SlotScreensPlayed : public SharedGame {
 protected:
@@ -112,10 +114,11 @@ TEST_F(SlotScreensPlayed, SlotsSavedFromTheDrawerInPlayShowOnTheLoadScreenAndOnl
     EXPECT_GT(field(slot2, "saveslot", "width").get<double>(), 0) << "the screenshot arrived";
     EXPECT_EQ(field(slot2, "saveslot", "connect"), "saveslot");
 
+    // Its "info" reads: the slot is there, and the load would name what is wrong with it.
     json spoilt = dump("spoilt3.json");
     EXPECT_EQ(text(spoilt, "title"), "슬롯 3");
-    EXPECT_EQ(text(spoilt, "date"), kLoadEmpty) << "a slot the load would refuse shows as empty\n" << r.out;
-    EXPECT_EQ(picture(spoilt, "saveslot"), "saveloadui/nosave.png");
+    EXPECT_TRUE(text(spoilt, "date").ends_with("에 저장")) << r.out;
+    EXPECT_EQ(picture(spoilt, "saveslot"), "save/3/screenshot.png");
     EXPECT_EQ(text(dump("slot2again.json"), "date"), date);
 
     // Slot 2 went from the disk while it was shown: the tap does nothing and the screen stays.
@@ -232,6 +235,79 @@ TEST_F(SlotScreensPlayed, ASaveTakenWhileTheStorySleepsLoadsInPlayAndFromTheTitl
     EXPECT_FALSE(node(fromTitle, "mainbtn1"));
     EXPECT_TRUE(node(fromTitle, "open"));
     EXPECT_EQ(variable(fromTitle, "$main"), 0);
+}
+
+// The slots of a first run, spoilt on disk before a second: slot 2's picture cut short, slot 3 a
+// copy whose "info" is no JSON.
+TEST_F(SlotScreensPlayed, ASlotWithACutPictureLoadsByATapAndABrokenSlotsFaultIsPrintedOnce) {
+    Script s;
+    s.tap(kTitleReady, kTitleStart);
+    saveAt(s, kFirstLine, 1);
+    PlayRun first = play(kFirstLine + 5, s);
+    ASSERT_EQ(first.status, 0) << first.out;
+    EXPECT_EQ(first.out.find("not written"), std::string::npos) << "the first save into a slot\n" << first.out;
+    const fs::path save = fs::path(writable()) / "save";
+    const std::string png = readFile(save / "2/screenshot.png");
+    ASSERT_GT(png.size(), 1000u);
+    std::ofstream(save / "2/screenshot.png", std::ios::binary | std::ios::trunc) << png.substr(0, png.size() / 2);
+    fs::copy(save / "2", save / "3", fs::copy_options::recursive);
+    std::ofstream(save / "3/info", std::ios::binary | std::ios::trunc) << "{not json";
+
+    Script title;
+    const double t = kTitleReady + 1;
+    title.tap(kTitleReady, kTitleLoad).tap(t, kSlotDown).add(t + 0.6, "dump", "cut.json");
+    title.tap(t + 1, kSlotDown).add(t + 1.6, "dump", "broken.json");
+    // Slot 3 is shown again on the way back and forth.
+    title.tap(t + 2, kSlotUp).tap(t + 2.6, kSlotDown).tap(t + 3.2, kSlotUp);
+    title.tap(t + 4, kSlotPicture).add(t + 7.5, "dump", "loaded.json");
+    PlayRun r = play(t + 7.7, title);
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    json cut = dump("cut.json");
+    EXPECT_EQ(text(cut, "title"), "슬롯 2");
+    EXPECT_TRUE(text(cut, "date").ends_with("에 저장"));
+    EXPECT_EQ(picture(cut, "saveslot"), "save/2/screenshot.png");
+    EXPECT_EQ(field(cut, "saveslot", "width"), 1280) << "a stand-in of the screenshot's size";
+    EXPECT_NE(r.out.find("slot picture save/2/screenshot.png"), std::string::npos) << r.out;
+
+    json broken = dump("broken.json");
+    EXPECT_EQ(text(broken, "title"), "슬롯 3");
+    EXPECT_EQ(text(broken, "date"), kLoadEmpty);
+    size_t lines = 0;
+    for (size_t at = r.out.find("저장 3을(를) 불러올 수 없습니다: info: not JSON"); at != std::string::npos;
+         at = r.out.find("저장 3을(를) 불러올 수 없습니다", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << r.out;
+
+    json loaded = dump("loaded.json");
+    EXPECT_EQ(r.out.find("저장 2을(를) 불러올 수 없습니다"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(Load called clear point)"), std::string::npos) << r.out;
+    EXPECT_EQ(storyInstruction(loaded), 10) << innermost(loaded);
+    EXPECT_FALSE(node(loaded, "mainbtn1")) << "the title went with the load";
+}
+
+// Slot 2 written in a first run; in a second, the player may hold few files open at once, so the
+// same save over it cannot be written.
+TEST_F(SlotScreensPlayed, AnOverwriteThatFailsSaysSoAndLeavesTheOldSlot) {
+    Script s;
+    s.tap(kTitleReady, kTitleStart);
+    saveAt(s, kFirstLine, 1);
+    PlayRun first = play(kFirstLine + 5, s);
+    ASSERT_EQ(first.status, 0) << first.out;
+    const std::string info = readFile(fs::path(writable()) / "save/2/info");
+    ASSERT_FALSE(info.empty()) << first.out;
+
+    Script again;
+    again.tap(kTitleReady, kTitleStart);
+    const double at = saveAt(again, kFirstLine, 1);
+    again.add(at + 1.6, "dump", "failed.json");
+    PlayRun r = play(at + 2, again, {"/usr/bin/prlimit", "--nofile=" + std::to_string(kFewFiles), "--"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("저장 2: cannot create"), std::string::npos) << r.out;
+    json failed = dump("failed.json");
+    EXPECT_EQ(text(failed, "savefail"), "저장하지 못했습니다.") << r.out;
+    EXPECT_FALSE(node(failed, "nicesave"));
+    EXPECT_EQ(readFile(fs::path(writable()) / "save/2/info"), info);
 }
 
 TEST_F(SlotScreensPlayed, ASaveIntoAFolderThatCannotBeWrittenSaysSo) {

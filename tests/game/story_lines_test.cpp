@@ -43,7 +43,7 @@ TEST(StoryLines, TheRuleCatchesWhatTheWindowCannotShow) {
         bool line;
     } cases[] = {
         {"눈이었다. 올겨울 들어 처음 보는 눈이었다.", true},
-        {"…오랜만이다, 다은아.", true},
+        {"……오랜만이다, 다은아.", true},
         {"아", false},
         {"첫 줄\n둘째 줄", false},
         {"<b>굵게</b>", false},

@@ -118,8 +118,9 @@ bool near(std::array<int, 3> a, std::array<int, 3> b) {
 
 std::string text(std::array<int, 3> c) { return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]); }
 
-// Which of the overlay's pictures the screenshot shows: the one its middle (where a placeholder
-// writes its own name) matches best, tinted as the overlay is; -1 when none clearly does.
+// Which of the overlay's pictures the screenshot shows: the one its middle (each of the pictures'
+// placeholders has a colour of its own) matches best, tinted as the overlay is; -1 when none
+// clearly does.
 int pictureShown(const engine::Image& shot, const std::vector<engine::Image>& pictures, const Overlay& o) {
     std::vector<double> distance;
     for (const auto& picture : pictures) {

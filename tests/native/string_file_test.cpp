@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "LogCapture.h"
 #include "TempFolder.h"
 #include "native/StringFile.h"
 
@@ -48,11 +51,48 @@ TEST(StringFile, ShorterContentReplacesLongerCompletely) {
     EXPECT_EQ(FILE_LoadString(path), "ab");
 }
 
-TEST(StringFile, UnreadablePathsGiveNothing) {
+TEST(StringFile, MissingPathsGiveNothingSilently) {
     TempFolder dir;
+    testing_support::LogCapture log;
     EXPECT_EQ(FILE_LoadString(dir.file("missing")), std::nullopt);
     EXPECT_EQ(FILE_LoadString(dir.file("no/such/folder/f")), std::nullopt);
-    EXPECT_EQ(FILE_LoadString(dir.path()), std::nullopt);  // a folder
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// Whatever is not a regular file within the limit is refused before anything is read, with a
+// line; a device or a pipe would otherwise be read without end, or wait for a writer.
+TEST(StringFile, OnlyRegularFilesWithinTheLimitAreRead) {
+    TempFolder dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zeroLink = dir.file("zero");
+    std::filesystem::create_symlink("/dev/zero", zeroLink);
+    const std::string huge = dir.file("huge");
+    std::filesystem::resize_file(dir.write("huge", ""), native::kMaxLoadedFileBytes + 1);  // sparse
+    const std::string eleven = dir.write("eleven", "hello world");
+    struct Case {
+        std::string path;
+        size_t limit;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {zeroLink, native::kMaxLoadedFileBytes, "not a regular file"},
+        {"/dev/zero", native::kMaxLoadedFileBytes, "not a regular file"},
+        {fifo, native::kMaxLoadedFileBytes, "not a regular file"},
+        {dir.path(), native::kMaxLoadedFileBytes, "not a regular file"},
+        {huge, native::kMaxLoadedFileBytes, "larger than 64 MiB"},
+        {eleven, 10, "larger than 10 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing_support::LogCapture log;
+        EXPECT_EQ(FILE_LoadString(c.path, c.limit), std::nullopt);
+        EXPECT_TRUE(log.contains(c.path + " is not read: " + c.reason)) << (log.lines().empty() ? "" : log.lines()[0]);
+        const native::LoadedFile file = native::loadFile(c.path, c.limit);
+        EXPECT_EQ(file.status, native::LoadedFile::Status::Refused);
+        EXPECT_EQ(file.reason, c.reason);
+    }
+    EXPECT_EQ(FILE_LoadString(eleven, 11), "hello world") << "a file of exactly the limit is read";
 }
 
 TEST(StringFile, FailedWriteKeepsOldContentAndLeavesNoTemporaryFile) {

@@ -27,8 +27,9 @@ TEST(MediaList, LinesGiveEntriesWithTheirSizesLengthsAndDefaults) {
         "sound/bgm.mp3 music\n"
         "etc/ed.avi video 5s 640x360\n"
         "etc/op.mp4 video\r\n"
-        "image/small.png image\n");
-    ASSERT_EQ(entries.size(), 7u);
+        "image/small.png image\n"
+        "image/catcher.png image transparent 640x80\n");
+    ASSERT_EQ(entries.size(), 8u);
     struct Want {
         const char* path;
         MediaKind kind;
@@ -44,6 +45,7 @@ TEST(MediaList, LinesGiveEntriesWithTheirSizesLengthsAndDefaults) {
         {"etc/op.mp4", MediaKind::Video, placeholders::kDefaultVideoWidth, placeholders::kDefaultVideoHeight,
          placeholders::kDefaultVideoSeconds, 8},
         {"image/small.png", MediaKind::Image, placeholders::kDefaultPictureWidth, placeholders::kDefaultPictureHeight, 0, 9},
+        {"image/catcher.png", MediaKind::Image, 640, 80, 0, 10},
     };
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
@@ -56,9 +58,11 @@ TEST(MediaList, LinesGiveEntriesWithTheirSizesLengthsAndDefaults) {
         }
         EXPECT_DOUBLE_EQ(e.seconds, want[i].seconds);
         EXPECT_EQ(e.line, want[i].line);
+        EXPECT_EQ(e.transparent, i == 7);
     }
     EXPECT_EQ(entries[2].colour, 0xFF8800u);
     EXPECT_FALSE(entries[0].colour);
+    EXPECT_FALSE(entries[7].colour);
 }
 
 TEST(MediaList, MistakesAreNamedByFileAndLine) {
@@ -85,6 +89,12 @@ TEST(MediaList, MistakesAreNamedByFileAndLine) {
         {"s.flac sound\n", "sounds are written as .ogg, .mp3 or .wav"},
         {"v video\n", "a video's extension names its container"},
         {"a.png image\n\na.png image 10x10\n", "media.list:3: 'a.png' is listed twice"},
+        {"s.ogg sound transparent\n", "a sound cannot be transparent"},
+        {"v.avi video transparent\n", "a video cannot be transparent"},
+        {"a.png image transparent transparent\n", "transparent is given twice"},
+        {"a.jpg image transparent\n", "'a.jpg': a transparent picture is written as .png"},
+        {"a.png image transparent #102030\n", "a transparent picture has no colour"},
+        {"a.png image \"transparent\"\n", "'transparent' is no size"},
     };
     for (const auto& c : cases) {
         auto r = placeholders::parseMediaList(c.text, "media.list");
@@ -109,4 +119,8 @@ TEST(MediaList, ARepeatThatSaysTheSameIsOneEntry) {
                                           "media.list");
     ASSERT_TRUE(std::holds_alternative<std::string>(r)) << "a repeat with another colour is a mistake";
     EXPECT_EQ(std::get<std::string>(r), "media.list:2: 'image/ui/blank.png' is listed twice");
+    r = placeholders::parseMediaList("image/ui/fake.png image 64x64\nimage/ui/fake.png image 64x64 transparent\n",
+                                     "media.list");
+    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << "a transparent repeat of an opaque picture is a mistake";
+    EXPECT_EQ(std::get<std::string>(r), "media.list:2: 'image/ui/fake.png' is listed twice");
 }

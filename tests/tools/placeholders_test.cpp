@@ -1,5 +1,5 @@
 // The placeholder maker run as a program: every file decodes at the size and length its line states,
-// and shows its colour, its outline and its name.
+// and shows its colour, its outline and its name in a corner, or nothing when it is transparent.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,15 +26,27 @@ bool near(Rgb a, Rgb b, int tolerance) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-// Pixels of the middle (where the name is written) that are not the field's colour.
-int inkPixels(const uint8_t* rgba, int width, int height, Rgb field, int tolerance) {
+// Pixels of a region that are not the field's colour: the label's ink.
+int inkPixels(const uint8_t* rgba, int width, int x0, int y0, int x1, int y1, Rgb field, int tolerance) {
     int ink = 0;
-    for (int y = height / 4; y < height * 3 / 4; ++y)
-        for (int x = width / 8; x < width * 7 / 8; ++x) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
             const uint8_t* p = rgba + (static_cast<size_t>(y) * width + x) * 4;
             if (!near({p[0], p[1], p[2]}, field, tolerance)) ++ink;
         }
     return ink;
+}
+
+// Where a label may lie: one small line in the top-right corner, right of the picture's left quarter.
+constexpr int kLabelRows = 32, kBorder = 8;
+int inkInCorner(const uint8_t* rgba, int w, int h, Rgb field, int tolerance) {
+    return inkPixels(rgba, w, w / 4, kBorder, w - kBorder, std::min(kLabelRows, h - kBorder), field, tolerance);
+}
+int inkInside(const uint8_t* rgba, int w, int h, Rgb field, int tolerance) {
+    return inkPixels(rgba, w, kBorder, kBorder, w - kBorder, h - kBorder, field, tolerance);
+}
+int inkInMiddle(const uint8_t* rgba, int w, int h, Rgb field, int tolerance) {
+    return inkPixels(rgba, w, w / 8, h / 4, w * 7 / 8, h * 3 / 4, field, tolerance);
 }
 
 double soundSeconds(const std::string& path) {
@@ -64,9 +76,10 @@ protected:
     TempFolder game_, out_;
 };
 
-TEST_F(Placeholders, PicturesHaveTheStatedSizeTheirColourAnOutlineAndTheirName) {
+TEST_F(Placeholders, PicturesHaveTheStatedSizeTheirColourAnOutlineAndTheirNameInTheTopRightCorner) {
     auto run = make("extensions/background.png image 800x600 #3366cc\n"
                     "\"image/bg/배경 1.jpg\" image 1280x720 #cc8833\n"
+                    "image/ui/btn.png image 170x64 #aa3344\n"
                     "extensions/sliderThumb.png image 24x24 #20c040\n");
     ASSERT_EQ(run.status, 0) << run.err;
     struct Case {
@@ -78,6 +91,7 @@ TEST_F(Placeholders, PicturesHaveTheStatedSizeTheirColourAnOutlineAndTheirName) 
     } cases[] = {
         {"extensions/background.png", 800, 600, {0x33, 0x66, 0xcc}, 0, true},
         {"image/bg/배경 1.jpg", 1280, 720, {0xcc, 0x88, 0x33}, 12, true},
+        {"image/ui/btn.png", 170, 64, {0xaa, 0x33, 0x44}, 0, true},
         {"extensions/sliderThumb.png", 24, 24, {0x20, 0xc0, 0x40}, 0, false},
     };
     for (const auto& c : cases) {
@@ -91,10 +105,28 @@ TEST_F(Placeholders, PicturesHaveTheStatedSizeTheirColourAnOutlineAndTheirName) 
         EXPECT_TRUE(near(at(*image, 0, 0), outline, c.tolerance + 4));
         EXPECT_TRUE(near(at(*image, c.w - 1, c.h / 2), outline, c.tolerance + 4));
         EXPECT_TRUE(near(at(*image, c.w / 8, c.h / 8), c.field, c.tolerance));
-        int ink = inkPixels(image->pixels.data(), c.w, c.h, c.field, c.tolerance + 40);
-        if (c.named) EXPECT_GT(ink, c.w * c.h / 400);
-        else EXPECT_EQ(ink, 0);
+        const uint8_t* rgba = image->pixels.data();
+        const int corner = inkInCorner(rgba, c.w, c.h, c.field, c.tolerance + 40);
+        EXPECT_EQ(inkInside(rgba, c.w, c.h, c.field, c.tolerance + 40), corner) << "ink outside the corner";
+        if (c.named) {
+            EXPECT_GT(corner, 60) << "no label in the corner";
+        } else {
+            EXPECT_EQ(corner, 0);
+        }
     }
+}
+
+TEST_F(Placeholders, ATransparentPictureIsClearEverywhere) {
+    auto run = make("image/textbox/fake.png image 640x80 transparent\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string error;
+    auto image = engine::loadImageFile(out_.path("image/textbox/fake.png"), error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width, 640);
+    EXPECT_EQ(image->height, 80);
+    int seen = 0;
+    for (size_t i = 3; i < image->pixels.size(); i += 4) seen += image->pixels[i] != 0;
+    EXPECT_EQ(seen, 0) << "pixels that show";
 }
 
 TEST_F(Placeholders, SoundsAndMusicDecodeWithTheStatedLength) {
@@ -149,7 +181,8 @@ TEST_F(Placeholders, VideosHaveTheStatedSizeLengthAndPictureWithABarThatFills) {
         EXPECT_FALSE(near(firstCorner, lastCorner, 30));
         if (std::string(c.file) == "etc/ed.avi") {
             EXPECT_TRUE(near(px(first, c.w / 8, c.h / 8), {0x80, 0x40, 0xc0}, 16));
-            EXPECT_GT(inkPixels(first.data(), c.w, c.h, {0x80, 0x40, 0xc0}, 60), c.w * c.h / 400);
+            EXPECT_GT(inkInCorner(first.data(), c.w, c.h, {0x80, 0x40, 0xc0}, 60), 60);
+            EXPECT_EQ(inkInMiddle(first.data(), c.w, c.h, {0x80, 0x40, 0xc0}, 60), 0);
         }
     }
 }

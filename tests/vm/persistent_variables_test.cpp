@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
 
 #include "VmFixture.h"
 #include "native/JsonText.h"
@@ -76,16 +79,105 @@ TEST_F(PersistentFiles, LoadsNumbersTextsAndBooleans) {
     EXPECT_FALSE(s->pv.dirty());
 }
 
-TEST_F(PersistentFiles, MissingOrUndecodableFileStartsEmptySilently) {
-    const char* contents[] = {nullptr, "", "{not json", "\xFF\xFE{}", R"({"$a": 1)", "{\"$a\": \"\xEA\"}"};
-    for (const char* content : contents) {
+TEST_F(PersistentFiles, AMissingFileStartsEmptySilently) {
+    LogCapture log;
+    auto s = start();
+    EXPECT_EQ(s->vm.vars().size(), 0u);
+    EXPECT_TRUE(s->printed.empty());
+    EXPECT_TRUE(log.lines().empty());
+    s->vm.assign("$a", 2);
+    s->pv.VarFlush();
+    EXPECT_EQ(fileJson(userDefault), json({{"$a", 2}}));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"UserDefault.data"});
+}
+
+// A file that is UTF-8 but not JSON counts as empty; before the next flush replaces it, it is
+// kept whole beside it, so the unlock flag and the options can be had back from the copy.
+TEST_F(PersistentFiles, AFileThatIsNotJsonIsReportedAndKeptBeforeItIsReplaced) {
+    const std::string whole = R"({"$gameend": 1, "$text": 0.5, "$이름": "값"})";
+    const std::string kept = userDefault + ".unreadable";
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"cut short", whole.substr(0, whole.size() - 1), "not JSON at byte " + std::to_string(whole.size() - 1)},
+        {"cut inside a text", whole.substr(0, 24), "not JSON at byte 24"},
+        {"a quote for the closing brace", whole.substr(0, whole.size() - 1) + "'",
+         "not JSON at byte " + std::to_string(whole.size() - 1)},
+        {"empty", "", "not JSON at byte 0"},
+        {"not JSON at all", "{not json", "not JSON at byte 2"},
+        {"a list", R"([{"$gameend": 1}])", "not a JSON object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(kept);
+        writeFile(userDefault, c.content);
+        {
+            LogCapture log;
+            auto s = start();
+            EXPECT_EQ(s->vm.vars().size(), 0u);
+            EXPECT_TRUE(log.contains("UserDefault.data: " + c.line +
+                                     ", so the file counts as empty; its content is kept in " + kept))
+                << (log.lines().empty() ? "" : log.lines().front());
+            EXPECT_EQ(native::FILE_LoadString(kept), c.content);
+            s->vm.assign("$a", 2);
+            s->pv.VarFlush();
+        }
+        EXPECT_EQ(fileJson(userDefault), json({{"$a", 2}}));
+        EXPECT_EQ(native::FILE_LoadString(kept), c.content) << "the flush leaves the copy";
+    }
+    // The copy of a cut file still shows the flag to whoever mends it.
+    writeFile(userDefault, whole.substr(0, whole.size() - 1));
+    start();
+    EXPECT_NE(native::FILE_LoadString(kept).value_or("").find(R"("$gameend": 1)"), std::string::npos);
+
+    const std::string cutSettings = R"({"volume": 3, "fullscreen": true)";
+    writeFile(settings, cutSettings);
+    auto s = start();
+    LogCapture log;
+    EXPECT_EQ(s->pv.SettingSave("fullscreen", false), std::nullopt);
+    EXPECT_TRUE(log.contains("UserSettings.data: not JSON at byte"));
+    EXPECT_EQ(native::FILE_LoadString(settings + ".unreadable"), cutSettings) << "kept before it was written over";
+    EXPECT_EQ(fileJson(settings), json({{"fullscreen", false}}));
+}
+
+// A path that is no regular file, or a file far too large, is not read at all: it counts as
+// empty and is moved aside, so the next flush writes a plain file in its place.
+TEST_F(PersistentFiles, AFileThatCannotBeReadIsMovedAsideUnread) {
+    const std::string kept = userDefault + ".unreadable";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", userDefault); },
+         "not a regular file"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(userDefault.c_str(), 0600), 0); }, "not a regular file"},
+        {"larger than the limit",
+         [&] { std::filesystem::resize_file(dir.write("UserDefault.data", "{}"), native::kMaxLoadedFileBytes + 1); },
+         "larger than 64 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(kept);
         std::filesystem::remove(userDefault);
-        if (content) writeFile(userDefault, content);
-        auto s = start();
-        EXPECT_EQ(s->vm.vars().size(), 0u) << (content ? content : "(no file)");
-        EXPECT_TRUE(s->printed.empty()) << s->printed.front();
-        s->vm.assign("$a", 2);
-        s->pv.VarFlush();
+        c.make();
+        const auto type = std::filesystem::symlink_status(userDefault).type();
+        {
+            LogCapture log;
+            auto s = start();
+            EXPECT_EQ(s->vm.vars().size(), 0u);
+            EXPECT_TRUE(log.contains(std::string("UserDefault.data: not read (") + c.reason +
+                                     "), so the file counts as empty; its content is kept in " + kept))
+                << (log.lines().empty() ? "" : log.lines().front());
+            EXPECT_EQ(std::filesystem::symlink_status(kept).type(), type) << "moved, not copied";
+            s->vm.assign("$a", 2);
+            s->pv.VarFlush();
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(userDefault)));
         EXPECT_EQ(fileJson(userDefault), json({{"$a", 2}}));
     }
 }
@@ -234,7 +326,9 @@ TEST_F(PersistentFiles, SettingSaveKeepsOtherKeys) {
         EXPECT_EQ(s->pv.SettingSave("fullscreen", true), std::nullopt);
         EXPECT_EQ(fileJson(settings), json({{"fullscreen", true}}));
     }
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"UserSettings.data"}));
+    // Each file that did not read was kept before it was replaced; the last one is there.
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"UserSettings.data", "UserSettings.data.unreadable"}));
+    EXPECT_EQ(native::FILE_LoadString(settings + ".unreadable"), "[true]");
 }
 
 TEST_F(PersistentFiles, FailedFlushKeepsTheOldFileAndTriesAgain) {

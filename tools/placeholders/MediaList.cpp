@@ -122,8 +122,12 @@ std::variant<MediaEntry, std::string> entryOf(const std::vector<Field>& fields) 
         } else if (!fields[i].quoted && readColour(f, colour)) {
             if (e.colour) return "the colour is given twice";
             e.colour = colour;
+        } else if (!fields[i].quoted && f == "transparent") {
+            if (e.kind != MediaKind::Image) return std::string("a ") + kindName(e.kind) + " cannot be transparent";
+            if (e.transparent) return "transparent is given twice";
+            e.transparent = true;
         } else {
-            return "'" + f + "' is no size (WxH), length (SECONDSs) or colour (#RRGGBB)";
+            return "'" + f + "' is no size (WxH), length (SECONDSs), colour (#RRGGBB) or transparent";
         }
     }
     if (!sized) {
@@ -143,6 +147,8 @@ std::variant<MediaEntry, std::string> entryOf(const std::vector<Field>& fields) 
     std::string ext = lowerExtension(e.path);
     if (e.kind == MediaKind::Image && ext != ".png" && ext != ".jpg" && ext != ".jpeg")
         return "'" + e.path + "': pictures are written as .png, .jpg or .jpeg";
+    if (e.transparent && ext != ".png") return "'" + e.path + "': a transparent picture is written as .png";
+    if (e.transparent && e.colour) return "a transparent picture has no colour";
     if ((e.kind == MediaKind::Sound || e.kind == MediaKind::Music) && ext != ".ogg" && ext != ".mp3" && ext != ".wav")
         return "'" + e.path + "': sounds are written as .ogg, .mp3 or .wav";
     if (e.kind == MediaKind::Video && ext.empty()) return "'" + e.path + "': a video's extension names its container";
@@ -151,7 +157,7 @@ std::variant<MediaEntry, std::string> entryOf(const std::vector<Field>& fields) 
 
 bool sameMedia(const MediaEntry& a, const MediaEntry& b) {
     return a.kind == b.kind && a.width == b.width && a.height == b.height && a.seconds == b.seconds &&
-           a.colour == b.colour;
+           a.colour == b.colour && a.transparent == b.transparent;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // The list of media files the placeholder maker makes (docs/packaging.md): one file a line,
-//   PATH KIND [WxH] [SECONDSs] [#RRGGBB]
+//   PATH KIND [WxH] [SECONDSs] [#RRGGBB | transparent]
 // with PATH relative to the game folder (in double quotes when it holds spaces), KIND one of
-// image, sound, music, video, a size for images and videos and a length for sounds, music and
-// videos. A '#' that begins a line, or stands alone before a space, begins a comment.
+// image, sound, music, video, a size for images and videos, a length for sounds, music and
+// videos, and "transparent" for a .png picture that shows nothing. A '#' that begins a line, or
+// stands alone before a space, begins a comment.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ struct MediaEntry {
     int width = 0, height = 0;            // images and videos
     double seconds = 0;                   // sounds, music and videos
     std::optional<std::uint32_t> colour;  // 0xRRGGBB; else one made from the path
+    bool transparent = false;             // a picture whose every pixel is clear
     int line = 0;
 };
 

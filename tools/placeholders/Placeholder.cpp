@@ -67,31 +67,21 @@ int fittingSize(NameWriter& names, const std::string& text, int largest, int roo
     return 0;
 }
 
-void writeNames(engine::Image& image, const MediaEntry& e, NameWriter& names, Rgb ink) {
+// One small line in the top-right corner, clear of the text that screens write over their
+// pictures and of the picture's left quarter: the path and size, else the file name and size, else
+// the file name; nothing when none fits.
+void writeLabel(engine::Image& image, const MediaEntry& e, NameWriter& names, Rgb ink) {
+    constexpr int kLargest = 14;
     std::string detail = std::to_string(e.width) + "x" + std::to_string(e.height);
     if (e.kind == MediaKind::Video) detail += ", " + number(e.seconds) + " s";
     const int margin = outlineWidth(e) + 3;
-    const int room = e.width - 2 * margin;
-    const int largest = std::min(48, e.height / 5);
-    struct Line {
-        std::string text;
-        int size;
-    };
-    std::vector<Line> lines;
-    for (const std::string& text : {e.path, fileName(e.path)})
+    const int room = e.width * 3 / 4 - margin;
+    const int largest = std::min(kLargest, (e.height - 2 * margin) * 4 / 5);
+    for (const std::string& text : {e.path + "  " + detail, fileName(e.path) + "  " + detail, fileName(e.path)})
         if (int size = fittingSize(names, text, largest, room)) {
-            lines.push_back({text, size});
-            break;
+            names.draw(image, text, size, e.width - margin - names.width(text, size), margin, ink);
+            return;
         }
-    if (int size = fittingSize(names, detail, std::max(8, largest * 2 / 3), room)) lines.push_back({detail, size});
-    int total = 0;
-    for (const auto& l : lines) total += l.size * 5 / 4;
-    int top = (e.height - total) / 2;
-    for (const auto& l : lines) {
-        if (top + l.size * 5 / 4 > e.height - margin) break;
-        names.draw(image, l.text, l.size, (e.width - names.width(l.text, l.size)) / 2, top, ink);
-        top += l.size * 5 / 4;
-    }
 }
 
 fs::path partialPath(const fs::path& target) {
@@ -130,12 +120,13 @@ engine::Image placeholderPicture(const MediaEntry& e, NameWriter* names) {
     image.width = e.width;
     image.height = e.height;
     image.pixels.resize(static_cast<size_t>(e.width) * e.height * 4);
+    if (e.transparent) return image;
     const Rgb field = fieldColour(e), outline = outlineColour(field);
     const int t = outlineWidth(e);
     fillRect(image, 0, 0, e.width, e.height, outline);
     fillRect(image, t, t, e.width - t, e.height - t, field);
     const bool light = field.r * 299 + field.g * 587 + field.b * 114 > 140000;
-    if (names) writeNames(image, e, *names, light ? Rgb{20, 20, 20} : Rgb{250, 250, 250});
+    if (names) writeLabel(image, e, *names, light ? Rgb{20, 20, 20} : Rgb{250, 250, 250});
     return image;
 }
 

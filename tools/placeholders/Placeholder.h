@@ -1,7 +1,8 @@
 #pragma once
 // What a placeholder looks and sounds like: a field in a colour of its own with an outline and the
-// file's name written in; a tone for sounds, a run of notes for music; for videos the picture with
-// a bar that fills as the clip plays, over a tone.
+// file's name and size written small in its top-right corner, or nothing at all for a transparent
+// picture; a tone for sounds, a run of notes for music; for videos the picture with a bar that
+// fills as the clip plays, over a tone.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -116,4 +116,12 @@ bool Director::drawIfChanged() {
     return true;
 }
 
+void Director::clearWindow() {
+    int w = 0, h = 0;
+    window_.drawableSize(w, h);
+    renderer_->beginScreen(w, h, window_.designSize(), clear_);
+    renderer_->flush();
+    window_.present();
+}
+
 }  // namespace engine

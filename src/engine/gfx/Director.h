@@ -52,6 +52,8 @@ public:
     // Draws the running scene now if it changed since the last frame drawn; true when it drew.
     bool drawIfChanged();
     void requestRedraw() { redraw_.set = true; }
+    // Clears the window to the clear colour and shows it, with no scene drawn: not a frame drawn.
+    void clearWindow();
     // Sends the drawing queued so far to GL now.
     void forceRender() { renderer_->flush(); }
 

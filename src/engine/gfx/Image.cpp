@@ -5,8 +5,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <utility>
@@ -176,30 +174,6 @@ std::optional<Image> loadImageFile(const std::string& path, std::string& error) 
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return decodeImage(bytes, error);
-}
-
-bool savePng(const Image& image, const std::string& path, std::string& error) {
-    SDL_Surface* s = toSurface(image);
-    if (!s) {
-        error = SDL_GetError();
-        return false;
-    }
-    std::string temp = path + ".tmp";
-    bool ok = IMG_SavePNG(s, temp.c_str()) == 0;
-    SDL_FreeSurface(s);
-    if (!ok) {
-        error = IMG_GetError();
-        std::remove(temp.c_str());
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        error = ec.message();
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 std::vector<uint8_t> encodePng(const Image& image) {

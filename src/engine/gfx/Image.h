@@ -21,9 +21,8 @@ inline constexpr uint32_t kMaxImageSide = 8192;
 // Decodes PNG or JPEG bytes; on failure returns nothing and sets error to a printable reason.
 std::optional<Image> decodeImage(std::span<const uint8_t> bytes, std::string& error);
 std::optional<Image> loadImageFile(const std::string& path, std::string& error);
-// Writes a PNG through a temporary file renamed into place.
-bool savePng(const Image& image, const std::string& path, std::string& error);
-// The bytes of a PNG or JPEG file written from the image (for tests and screenshots).
+// The bytes of a PNG or JPEG file written from the image (for tests and screenshots); files are
+// written by savePngAtLevel (PngWriter.h).
 std::vector<uint8_t> encodePng(const Image& image);
 std::vector<uint8_t> encodeJpeg(const Image& image, int quality);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/gfx/PngWriter.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture.h"
 
@@ -95,7 +96,7 @@ Image RenderTarget::readPixels() const {
 }
 
 bool RenderTarget::savePng(const std::string& path, std::string& error) const {
-    return engine::savePng(readPixels(), path, error);
+    return savePngAtLevel(readPixels(), path, kPngFastest, error);
 }
 
 }  // namespace engine

@@ -29,6 +29,7 @@ public:
 
     // The pixels, straight alpha, top row first.
     Image readPixels() const;
+    // The pixels as a PNG file, written atomically; on failure the old file stays and error says why.
     bool savePng(const std::string& path, std::string& error) const;
 
     // The colour texture: premultiplied, its first row is the bottom of the picture.

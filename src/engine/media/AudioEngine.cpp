@@ -1,6 +1,7 @@
 #include "engine/media/AudioEngine.h"
 
 #include "base/Log.h"
+#include "engine/media/EffectFile.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -37,7 +38,14 @@ struct AudioEngine::Chunks {
         auto it = byPath.find(path);
         if (it != byPath.end())
             return &it->second;
-        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        std::string error;
+        const auto bytes = readEffectFile(path, error);
+        if (!bytes) {
+            base::logf("AudioEngine: cannot play %s: %s\n", path.c_str(), error.c_str());
+            return nullptr;
+        }
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+        Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!chunk) {
             base::logf("AudioEngine: cannot play %s: %s\n", path.c_str(), Mix_GetError());
             return nullptr;

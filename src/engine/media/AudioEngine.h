@@ -41,7 +41,8 @@ public:
     int frequency() const { return frequency_; }
     int outputChannels() const { return outputChannels_; }
 
-    // An effect, decoded whole into memory (WAV, OGG, MP3); volume 0 to 1.
+    // An effect, decoded whole into memory (WAV, OGG, MP3); volume 0 to 1. Files above
+    // kMaxEffectFileBytes are refused before they are read (EffectFile.h).
     int play(const std::string& path, bool loop, float volume);
     // Music, decoded a little ahead while it plays (OGG, MP3, WAV and what else libav reads).
     int playMusic(const std::string& path, bool loop, float volume);

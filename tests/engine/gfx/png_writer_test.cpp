@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "TempFolder.h"
 #include "engine/gfx/Image.h"
@@ -98,6 +100,21 @@ TEST(PngWriter, SavedFileIsWholeOrAReasonIsGiven) {
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(engine::savePngAtLevel(engine::Image{}, folder.path("b.png"), engine::kPngFastest, error));
     EXPECT_FALSE(std::filesystem::exists(folder.path("b.png")));
+}
+
+// The disk fills up in the middle of the picture: failure, the old file as it was, nothing left over.
+TEST(PngWriter, AWriteThatRunsOutOfRoomKeepsTheOldFile) {
+    testing_support::TempFolder folder;
+    const std::string path = testing_support::writeText(folder.path("a.png"), "the old picture");
+    std::string error;
+    {
+        testing_support::FileSizeLimit full(1024);
+        EXPECT_FALSE(engine::savePngAtLevel(pattern(300, 200, false), path, engine::kPngFastest, error));
+    }
+    EXPECT_NE(error.find("a.png"), std::string::npos) << error;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the old picture");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"a.png"});
 }
 
 }  // namespace

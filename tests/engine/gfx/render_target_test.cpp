@@ -8,6 +8,7 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
+#include "engine/platform/FileUtils.h"
 
 using namespace engine;
 using namespace gfxtest;
@@ -78,6 +79,27 @@ TEST_F(GfxTest, RenderTargetSavesWhatWasDrawnAsPng) {
     EXPECT_TRUE(near(px(10, 10), {255, 0, 0, 255}));
     EXPECT_TRUE(near(px(50, 25), {0, 0, 255, 128}));
     EXPECT_TRUE(near(px(50, 5), {0, 0, 0, 0}));
+}
+
+// A screenshot over an older one on a disk that fills up: the write fails, and the old picture stays.
+TEST_F(GfxTest, AScreenshotThatCannotBeWrittenFailsAndKeepsTheOldFile) {
+    TempFolder dir;
+    auto rt = RenderTarget::create(256, 256);
+    ASSERT_NE(rt, nullptr);
+    auto& r = director_->renderer();
+    rt->begin(r, {0, 0, 0, 0});
+    auto layer = ColorLayer::create({10, 200, 30}, 255, {256, 256});
+    layer->visit(r, Mat4::identity());
+    rt->end(r);
+    const std::string old = writeText(dir.path("shot.png"), "the old picture");
+    std::string error;
+    {
+        testing_support::FileSizeLimit full(64);
+        EXPECT_FALSE(rt->savePng(old, error));
+    }
+    EXPECT_NE(error.find("shot.png"), std::string::npos) << error;
+    EXPECT_EQ(engine::FileUtils::readFile(old), "the old picture");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"shot.png"}) << "no temporary file left";
 }
 
 TEST_F(GfxTest, RenderTextureNodeShowsItsPictureUpright) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gfx/PngWriter.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TextureCache.h"
@@ -79,7 +80,7 @@ TEST_F(GfxTest, PicturesShownAgainWithinTheBudgetShareTheirTextureAndDroppedOnes
         files.push_back(dir.path("p" + std::to_string(i) + ".png"));
         ASSERT_TRUE([&] {
             std::string error;
-            return savePng(solid(16, 16, {static_cast<uint8_t>(60 * i), 0, 0, 255}), files.back(), error);
+            return engine::savePngAtLevel(solid(16, 16, {static_cast<uint8_t>(60 * i), 0, 0, 255}), files.back(), engine::kPngFastest, error);
         }());
     }
     TextureCache cache(2 * kKiB);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "TempFolder.h"
@@ -67,6 +68,26 @@ TEST_F(AudioEngineTest, MissingAndCorruptFilesGiveMinusOneAndSayWhy) {
     audio_.stop(-1);  // harmless
     audio_.setVolume(12345, 1);
     EXPECT_GE(audio_.play(tone_, false, 1), 0);  // the engine is still fine
+}
+
+// An effect with a long damaged tail: above the cap it is refused before it is read; below it
+// the tail is not handed to the decoder, and the sound plays.
+TEST_F(AudioEngineTest, EffectsWithALongDamagedTailCostNoDecoding) {
+    const std::string huge = tmp_.path("huge.ogg"), damaged = tmp_.path("damaged.ogg");
+    ASSERT_TRUE(testing_support::writeTestClip(huge, 0, 0, 10, 1.0, true));
+    std::filesystem::copy_file(huge, damaged);
+    std::filesystem::resize_file(huge, std::uintmax_t{64} << 20);
+    {
+        std::ofstream out(damaged, std::ios::binary | std::ios::app);
+        std::string tail(4 << 20, '\0');
+        for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = static_cast<char>((i * 2654435761u) >> 13);
+        out << tail;
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(audio_.play(huge, false, 1), -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot play " + huge + ": the file is larger than 16 MiB"), std::string::npos) << err;
+    EXPECT_GE(audio_.play(damaged, false, 1), 0);
 }
 
 TEST_F(AudioEngineTest, StateFollowsPlayPauseStopAndTheEnd) {

@@ -1,0 +1,91 @@
+#include "api/SaveStore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kova {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+}  // namespace
+
+StoreFolder::StoreFolder(const std::string& writable, const std::string& relative) {
+    int fd = ::open(writable.empty() ? "." : writable.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        absent_ = errno == ENOENT;
+        error_ = writable + ": " + std::strerror(errno);
+        return;
+    }
+    size_t from = 0;
+    while (from < relative.size()) {
+        size_t end = relative.find('/', from);
+        if (end == std::string::npos) end = relative.size();
+        const std::string part = relative.substr(from, end - from);
+        from = end + 1;
+        if (part.empty()) continue;
+        const int next = ::openat(fd, part.c_str(), kFolderFlags);
+        const int err = errno;
+        struct stat st {};
+        const bool link = next < 0 && ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        ::close(fd);
+        if (next < 0) {
+            absent_ = err == ENOENT;
+            error_ = relative + ": " + (link ? std::string("a link") : std::string(std::strerror(err)));
+            return;
+        }
+        fd = next;
+    }
+    fd_ = fd;
+}
+
+StoreFolder::~StoreFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+StoreFile StoreFolder::read(const std::string& name, std::size_t limit) const {
+    StoreFile out;
+    if (fd_ < 0 || name.empty() || name.find('/') != std::string::npos) {
+        out.status = StoreFile::Status::Unreadable;
+        return out;
+    }
+    // O_NONBLOCK: a FIFO put in a slot must not hold the open.
+    const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        out.status = errno == ENOENT ? StoreFile::Status::Absent : StoreFile::Status::Unreadable;
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        out.status = StoreFile::Status::Unreadable;
+        return out;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+        ::close(fd);
+        out.status = StoreFile::Status::TooLarge;
+        return out;
+    }
+    std::string bytes(static_cast<size_t>(st.st_size), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (done != bytes.size()) {
+        out.status = StoreFile::Status::Unreadable;
+        return out;
+    }
+    out.status = StoreFile::Status::Read;
+    out.bytes = std::move(bytes);
+    return out;
+}
+
+}  // namespace kova
