@@ -13,6 +13,8 @@
 #include "boot/Player.h"
 #include "boot/PlayerScreenshot.h"
 #include "boot/RemoteScreen.h"
+#include "boot/ShownLineLog.h"
+#include "boot/StopSignals.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/ImageLoader.h"
 #include "engine/gfx/Window.h"
@@ -76,6 +78,10 @@ int Player::run() {
     try {
         TraceStages::Scope stage(stages_, "frame loop");
         while (!(options_.time && now_ >= *options_.time - 1e-9)) {
+            if (int signal = stopSignal()) {
+                base::logLine(std::string("kova: ") + stopSignalName(signal) + ": the run ends");
+                break;
+            }
             auto started = std::chrono::steady_clock::now();
             if (options_.fixedStep) awaitBackground(*director_);
             feeder.beforeFrame(now_, *this);
@@ -110,6 +116,8 @@ int Player::run() {
             status = 1;
         }
     }
+    // Each failed write of the run's outputs printed its line when it happened.
+    if (outputFailed_ || (lineLog_ && lineLog_->failed())) status = 1;
     teardown();
     return status;
 }
@@ -149,8 +157,11 @@ bool Player::reached(const std::string& macro, int instruction) {
     return false;
 }
 
-void Player::writeDumpTo(const std::string& file) const {
-    if (auto err = writeDump(file, dump())) base::logLine("kova: the dump cannot be written: " + *err);
+void Player::writeDumpTo(const std::string& file) {
+    if (auto err = writeDump(file, dump())) {
+        base::logLine("kova: the dump " + file + " cannot be written: " + *err);
+        outputFailed_ = true;
+    }
 }
 
 engine::Vec2 Player::toDesign(engine::Vec2 window) { return window_->toDesign(window.x, window.y); }
@@ -172,7 +183,10 @@ void Player::remove(const std::string& relative) {
 }
 
 void Player::screenshot(const std::string& file) {
-    if (auto err = saveScreenshot(*director_, file)) base::logLine("kova: the screenshot " + file + " failed: " + *err);
+    if (auto err = saveScreenshot(*director_, file)) {
+        base::logLine("kova: the screenshot " + file + " failed: " + *err);
+        outputFailed_ = true;
+    }
 }
 
 }  // namespace boot
