@@ -63,6 +63,7 @@ bool Player::frameWithoutDrawing() {
         dt = std::min(0.25f, static_cast<float>(static_cast<double>(counter - lastCounterNs_) / 1e9));
     lastCounterNs_ = counter;
     director_->imageLoader().pollCompleted();
+    director_->writer().poll();
     tick(dt);
     director_->actions().update(dt);
     // Nothing presents: every tenth frame the GL is made to finish, so what it keeps for deleted
