@@ -243,7 +243,7 @@ TEST_F(SlotScreensPlayed, ASaveTakenWhileTheStorySleepsLoadsInPlayAndFromTheTitl
 // copy whose "info" is no JSON.
 TEST_F(SlotScreensPlayed, ASlotWithACutPictureLoadsByATapAndABrokenSlotsFaultIsPrintedOnce) {
     Script s;
-    s.tap(kTitleReady, kTitleStart);
+    s.tap(kTitleButtonsReady, kTitleStart);
     saveAt(s, kFirstLine, 1);
     PlayRun first = play(kFirstLine + 5, s);
     ASSERT_EQ(first.status, 0) << first.out;
@@ -256,8 +256,8 @@ TEST_F(SlotScreensPlayed, ASlotWithACutPictureLoadsByATapAndABrokenSlotsFaultIsP
     std::ofstream(save / "3/info", std::ios::binary | std::ios::trunc) << "{not json";
 
     Script title;
-    const double t = kTitleReady + 1;
-    title.tap(kTitleReady, kTitleLoad).tap(t, kSlotDown).add(t + 0.6, "dump", "cut.json");
+    const double t = kTitleButtonsReady + 1;
+    title.tap(kTitleButtonsReady, kTitleLoad).tap(t, kSlotDown).add(t + 0.6, "dump", "cut.json");
     title.tap(t + 1, kSlotDown).add(t + 1.6, "dump", "broken.json");
     // Slot 3 is shown again on the way back and forth.
     title.tap(t + 2, kSlotUp).tap(t + 2.6, kSlotDown).tap(t + 3.2, kSlotUp);
@@ -292,7 +292,7 @@ TEST_F(SlotScreensPlayed, ASlotWithACutPictureLoadsByATapAndABrokenSlotsFaultIsP
 // same save over it cannot be written.
 TEST_F(SlotScreensPlayed, AnOverwriteThatFailsSaysSoAndLeavesTheOldSlot) {
     Script s;
-    s.tap(kTitleReady, kTitleStart);
+    s.tap(kTitleButtonsReady, kTitleStart);
     saveAt(s, kFirstLine, 1);
     PlayRun first = play(kFirstLine + 5, s);
     ASSERT_EQ(first.status, 0) << first.out;
@@ -300,7 +300,7 @@ TEST_F(SlotScreensPlayed, AnOverwriteThatFailsSaysSoAndLeavesTheOldSlot) {
     ASSERT_FALSE(info.empty()) << first.out;
 
     Script again;
-    again.tap(kTitleReady, kTitleStart);
+    again.tap(kTitleButtonsReady, kTitleStart);
     const double at = saveAt(again, kFirstLine, 1);
     again.add(at + 1.6, "dump", "failed.json");
     PlayRun r = play(at + 2, again, {"/usr/bin/prlimit", "--nofile=" + std::to_string(kFewFiles), "--"});
