@@ -7,6 +7,7 @@
 namespace boot {
 
 std::optional<std::string> returnLargeBlocksWhenFreed() {
+    if constexpr (kSanitizerAllocator) return std::nullopt;
 #if defined(__GLIBC__)
     // A threshold set here also stops the library from raising it on its own.
     if (mallopt(M_MMAP_THRESHOLD, 1 << 20) != 1) return "the C library refused the mapping threshold";

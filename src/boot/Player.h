@@ -67,8 +67,9 @@ public:
     // Load time and StartApp. A failure that escapes is printed by the trace handler and shown in
     // a message box (printed when headless); false then, with everything torn down.
     bool start();
-    // Frames until the window closes, the game ends it or the time limit passes; then the
-    // persistent variables are flushed and the dump written. The exit status.
+    // Frames until the window closes, the game ends it, the time limit passes or a stop signal
+    // comes (StopSignals.h); then the persistent variables are flushed and the dump written. The
+    // exit status: 1 when any output of the run could not be written.
     int run();
 
     void StartApp();
@@ -105,7 +106,7 @@ private:
     void tick(float dt);
     bool frameWithoutDrawing();
     nlohmann::json dump() const;
-    void writeDumpTo(const std::string& file) const;
+    void writeDumpTo(const std::string& file);
 
     // RunSceneSteps (PlayerSteps.cpp)
     void loadProjectRecord() override;
@@ -143,6 +144,7 @@ private:
     std::string writable_;  // ends with "/"
     std::vector<InputCommand> inputScript_;
     std::unique_ptr<ShownLineLog> lineLog_;
+    bool outputFailed_ = false;  // a dump or screenshot of the input script was not written
 
     std::unique_ptr<engine::FileUtils> files_;
     std::unique_ptr<native::PersistentStore> store_;

@@ -13,6 +13,8 @@
 #include "boot/Player.h"
 #include "boot/PlayerScreenshot.h"
 #include "boot/RemoteScreen.h"
+#include "boot/ShownLineLog.h"
+#include "boot/StopSignals.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/ImageLoader.h"
 #include "engine/gfx/Window.h"
@@ -61,6 +63,7 @@ bool Player::frameWithoutDrawing() {
         dt = std::min(0.25f, static_cast<float>(static_cast<double>(counter - lastCounterNs_) / 1e9));
     lastCounterNs_ = counter;
     director_->imageLoader().pollCompleted();
+    director_->writer().poll();
     tick(dt);
     director_->actions().update(dt);
     // Nothing presents: every tenth frame the GL is made to finish, so what it keeps for deleted
@@ -76,6 +79,10 @@ int Player::run() {
     try {
         TraceStages::Scope stage(stages_, "frame loop");
         while (!(options_.time && now_ >= *options_.time - 1e-9)) {
+            if (int signal = stopSignal()) {
+                base::logLine(std::string("kova: ") + stopSignalName(signal) + ": the run ends");
+                break;
+            }
             auto started = std::chrono::steady_clock::now();
             if (options_.fixedStep) awaitBackground(*director_);
             feeder.beforeFrame(now_, *this);
@@ -110,6 +117,8 @@ int Player::run() {
             status = 1;
         }
     }
+    // Each failed write of the run's outputs printed its line when it happened.
+    if (outputFailed_ || (lineLog_ && lineLog_->failed())) status = 1;
     teardown();
     return status;
 }
@@ -149,8 +158,11 @@ bool Player::reached(const std::string& macro, int instruction) {
     return false;
 }
 
-void Player::writeDumpTo(const std::string& file) const {
-    if (auto err = writeDump(file, dump())) base::logLine("kova: the dump cannot be written: " + *err);
+void Player::writeDumpTo(const std::string& file) {
+    if (auto err = writeDump(file, dump())) {
+        base::logLine("kova: the dump " + file + " cannot be written: " + *err);
+        outputFailed_ = true;
+    }
 }
 
 engine::Vec2 Player::toDesign(engine::Vec2 window) { return window_->toDesign(window.x, window.y); }
@@ -172,7 +184,10 @@ void Player::remove(const std::string& relative) {
 }
 
 void Player::screenshot(const std::string& file) {
-    if (auto err = saveScreenshot(*director_, file)) base::logLine("kova: the screenshot " + file + " failed: " + *err);
+    if (auto err = saveScreenshot(*director_, file)) {
+        base::logLine("kova: the screenshot " + file + " failed: " + *err);
+        outputFailed_ = true;
+    }
 }
 
 }  // namespace boot

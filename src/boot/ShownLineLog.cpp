@@ -1,13 +1,17 @@
 #include "boot/ShownLineLog.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
+#include "base/Log.h"
 #include "vm/Machine.h"
 
 namespace boot {
 
 ShownLineLog::ShownLineLog(const std::string& path, std::function<double()> gameTime)
-    : file_(std::fopen(path.c_str(), "ab")), gameTime_(std::move(gameTime)) {}
+    : path_(path), file_(std::fopen(path.c_str(), "ab")), gameTime_(std::move(gameTime)) {}
 
 ShownLineLog::~ShownLineLog() {
     if (file_) std::fclose(file_);
@@ -38,8 +42,12 @@ void ShownLineLog::markup(const vm::Machine& machine, const std::string& name, c
         for (const auto& f : t->frames) at.push_back({{"macro", f.macro}, {"instruction", f.index}});
     nlohmann::json record = {{"time", gameTime_ ? gameTime_() : 0.0}, {"text", line}, {"at", std::move(at)}};
     std::string out = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    std::fwrite(out.data(), 1, out.size(), file_);
-    std::fflush(file_);
+    if (std::fwrite(out.data(), 1, out.size(), file_) == out.size() && std::fflush(file_) == 0) return;
+    const std::string why = std::strerror(errno);
+    base::logLine("kova: the line log " + path_ + " cannot be written: " + why);
+    failed_ = true;
+    std::fclose(file_);
+    file_ = nullptr;
 }
 
 }  // namespace boot

@@ -8,6 +8,7 @@
 #include "boot/Player.h"
 #include "boot/PlayerCommands.h"
 #include "boot/PlayerOptions.h"
+#include "boot/StopSignals.h"
 #if KOVA_TOOL_LINK
 #include "boot/PlayerToolLinkStart.h"
 #endif
@@ -15,6 +16,7 @@
 int main(int argc, char** argv) {
     if (auto err = boot::returnLargeBlocksWhenFreed()) std::fprintf(stderr, "kova: %s\n", err->c_str());
     if (auto err = boot::ignoreBrokenPipes()) std::fprintf(stderr, "kova: %s\n", err->c_str());
+    if (auto err = boot::catchStopSignals()) std::fprintf(stderr, "kova: %s\n", err->c_str());
     auto parsed = boot::parsePlayerOptions(argc, argv);
     if (auto* err = std::get_if<std::string>(&parsed)) {
         if (!err->empty()) std::fprintf(stderr, "kova: %s\n", err->c_str());

@@ -14,6 +14,7 @@ namespace {
 
 TEST(LargeBlocks, EachPictureSizedBlockIsAMappingOfItsOwnEvenAfterOneWasFreed) {
 #if defined(__GLIBC__)
+    if (boot::kSanitizerAllocator) GTEST_SKIP() << "a sanitizer's allocator stands in for the C library's";
     ASSERT_EQ(boot::returnLargeBlocksWhenFreed(), std::nullopt);
     constexpr std::size_t kBlock = 1280 * 720 * 4;
     for (int round = 0; round < 3; ++round) {
@@ -30,6 +31,11 @@ TEST(LargeBlocks, EachPictureSizedBlockIsAMappingOfItsOwnEvenAfterOneWasFreed) {
 #else
     GTEST_SKIP() << "the C library is not glibc";
 #endif
+}
+
+TEST(LargeBlocks, NothingIsSaidWhenASanitizerOwnsTheAllocator) {
+    if (!boot::kSanitizerAllocator) GTEST_SKIP() << "not a sanitizer build";
+    EXPECT_EQ(boot::returnLargeBlocksWhenFreed(), std::nullopt);
 }
 
 }  // namespace

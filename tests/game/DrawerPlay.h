@@ -27,27 +27,29 @@ inline constexpr Point kPromptNo{490, 470};
 inline constexpr double kTitleReady = 16.2, kStartAt = 14.5, kFirstLineWaits = 28;
 
 // One play's input script; every dump is named and read back after the run.
-class Script {
+class DrawerScript {
 public:
-    Script& tap(double t, Point p) { return add(t, "tap", json::array({p.x, p.y})); }
-    Script& drag(double t, std::vector<Point> points) {
+    DrawerScript& tap(double t, Point p) { return add(t, "tap", json::array({p.x, p.y})); }
+    DrawerScript& drag(double t, std::vector<Point> points) {
         json list = json::array();
         for (const auto& p : points) list.push_back(json::array({p.x, p.y}));
         return add(t, "drag", list);
     }
-    Script& pinch(double t) { return add(t, "pinch", json::array({json::array({500, 360}), json::array({780, 360}), 0.5})); }
-    Script& dump(double t, const std::string& name) {
+    DrawerScript& pinch(double t) {
+        return add(t, "pinch", json::array({json::array({500, 360}), json::array({780, 360}), 0.5}));
+    }
+    DrawerScript& dump(double t, const std::string& name) {
         names_.push_back(name);
         return add(t, "dump", name);
     }
     // Start on the title, tap the start button, and the story's first line is waiting.
-    Script& intoPlay() { return tap(kStartAt, kStart); }
+    DrawerScript& intoPlay() { return tap(kStartAt, kStart); }
 
     const std::vector<json>& lines() const { return lines_; }
     const std::vector<std::string>& dumps() const { return names_; }
 
 private:
-    Script& add(double t, const char* action, json value) {
+    DrawerScript& add(double t, const char* action, json value) {
         lines_.push_back({{"t", t}, {action, std::move(value)}});
         return *this;
     }
@@ -126,7 +128,7 @@ protected:
     json stored() const { return json::parse(readFile(fs::path(writable()) / "UserDefault.data"), nullptr, false); }
 
     // Plays until game time `seconds`; the dumps of the script are in states().
-    PlayRun play(double seconds, const Script& script) {
+    PlayRun play(double seconds, const DrawerScript& script) {
         std::vector<std::string> args{KOVA_PLAYER, "--game", shared_->path("package"), "--writable", writable(),
                                       "--headless", "--fixed-step", "--no-draw", "--time", std::to_string(seconds)};
         std::string text;

@@ -20,10 +20,11 @@ struct Spot {
 };
 inline constexpr Spot kTitleLoad{457, 617}, kTitleStart{270, 617}, kTitleGallery{644, 617};
 inline constexpr Spot kSlotUp{60, 300}, kSlotDown{1220, 300}, kSlotPicture{640, 245}, kSlotClose{50, 110};
-inline constexpr Spot kHandle{1237, 611}, kDrawerSave{1198, 86}, kDrawerLoad{1198, 195}, kDrawerBacklog{1198, 304};
+inline constexpr Spot kDrawerHandle{1237, 611}, kDrawerSave{1198, 86}, kDrawerLoad{1198, 195};
+inline constexpr Spot kDrawerBacklog{1198, 304};
 inline constexpr Spot kTextWindow{640, 560};
 // The title's buttons answer from here on (its last fade-in has started).
-inline constexpr double kTitleReady = 17.5;
+inline constexpr double kTitleButtonsReady = 17.5;
 
 // An input script built in order of time.
 class Script {

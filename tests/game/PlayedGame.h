@@ -11,7 +11,7 @@
 namespace screentest {
 
 // The title starts after the start-up's half-second wait: title time 0 is game time 0.5.
-inline constexpr double kTitleStart = 0.5;
+inline constexpr double kSceneStart = 0.5;
 
 class PlayedGame : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
     PlayRun play(double seconds, std::vector<json> input, const std::vector<std::string>& extra = {}) const {
         std::vector<std::string> args{KOVA_PLAYER, "--game",       KOVA_PLAY_PACKAGE, "--writable", writable(),
                                       "--headless", "--fixed-step", "--no-draw",       "--seed",     "7",
-                                      "--time",     std::to_string(seconds + kTitleStart), "--dump", file("final.json")};
+                                      "--time",     std::to_string(seconds + kSceneStart), "--dump", file("final.json")};
         args.insert(args.end(), extra.begin(), extra.end());
         std::string text;
         for (auto& l : input) {
@@ -97,7 +97,9 @@ protected:
 };
 
 // An input line at title time t.
-inline json at(double t, const char* action, json value) { return json{{"t", t + kTitleStart}, {action, std::move(value)}}; }
+inline json at(double t, const char* action, json value) {
+    return json{{"t", t + kSceneStart}, {action, std::move(value)}};
+}
 inline json tapAt(double t, int x, int y) { return at(t, "tap", json::array({x, y})); }
 inline json dumpAt(double t, const std::string& name) { return at(t, "dump", name); }
 

@@ -35,7 +35,7 @@ void expectDrawerGone(const State& s) {
 using DrawerTitle = DrawerPlay;
 
 TEST_F(DrawerTitle, GreyedButtonsDoNothingWhileTheOthersWork) {
-    Script s;
+    DrawerScript s;
     s.tap(kTitleReady, kHandle).dump(17.0, "open");
     double t = 17.1;
     for (Point p : {kSave, kBacklog, kSkip, kQuickSave, kHide}) s.tap(t += 0.2, p);
@@ -96,7 +96,7 @@ TEST_F(DrawerTitle, GreyedButtonsDoNothingWhileTheOthersWork) {
 
 TEST_F(DrawerTitle, TheMusicSliderSilencesTheMusicAndIsKeptAfterARestart) {
     // Opened after the title's music has faded in, so no fade step sets its volume back.
-    Script s;
+    DrawerScript s;
     s.tap(18.0, kHandle).dump(19.0, "open");
     // From the right end of the stand-in track (96 pixels about 910) past its left end.
     s.drag(19.2, {{958, 161}, {930, 161}, {900, 161}, {870, 161}, {820, 161}});
@@ -111,7 +111,7 @@ TEST_F(DrawerTitle, TheMusicSliderSilencesTheMusicAndIsKeptAfterARestart) {
     EXPECT_EQ(dragged.d["music"]["level"], 0.0) << "within 0.1 s of the drag";
     EXPECT_EQ(stored()["$bgm"], 0);
 
-    Script again;
+    DrawerScript again;
     again.tap(18.0, kHandle).dump(19.0, "reopened");
     r = play(19.5, again);
     ASSERT_EQ(r.status, 0) << r.out;
@@ -123,7 +123,7 @@ TEST_F(DrawerTitle, TheMusicSliderSilencesTheMusicAndIsKeptAfterARestart) {
 using DrawerInPlay = DrawerPlay;
 
 TEST_F(DrawerInPlay, OpensLiveTypesThePreviewBlocksTheGameAndClosesInItsOrder) {
-    Script s;
+    DrawerScript s;
     s.intoPlay().dump(kFirstLineWaits - 0.1, "before").tap(kFirstLineWaits, kHandle);
     s.dump(28.2, "opening").dump(28.5, "open");
     // The preview's first run starts one period (0.91 s) after the opening; one dump a frame.
@@ -184,7 +184,7 @@ TEST_F(DrawerInPlay, OpensLiveTypesThePreviewBlocksTheGameAndClosesInItsOrder) {
 TEST_F(DrawerInPlay, SpeedOneShowsTheNextLineWholeAndSpeedFiveTypesIt) {
     // The speeds are changed over the second line: the first one's end records its own talk type
     // after the click, over the reset that the speed buttons make.
-    Script s;
+    DrawerScript s;
     s.intoPlay().tap(kFirstLineWaits, kAway);
     s.tap(31.0, kHandle).tap(32.0, kSpeed[0]).dump(32.2, "speed1").tap(32.5, kClose).tap(33.5, kAway);
     for (int f = 0; f < 70; ++f) s.dump(33.5 + f / 60.0, "fast" + std::to_string(f));
@@ -232,7 +232,7 @@ TEST_F(DrawerInPlay, SpeedOneShowsTheNextLineWholeAndSpeedFiveTypesIt) {
     EXPECT_LE(typed, 14);
 
     EXPECT_EQ(stored()["$textspeed"], 5);
-    Script again;
+    DrawerScript again;
     again.tap(kTitleReady, kHandle).dump(17.0, "reopened");
     r = play(17.5, again);
     ASSERT_EQ(r.status, 0) << r.out;
@@ -241,7 +241,7 @@ TEST_F(DrawerInPlay, SpeedOneShowsTheNextLineWholeAndSpeedFiveTypesIt) {
 }
 
 TEST_F(DrawerInPlay, WindowThreeMovesOnlyTheDefaultConfigurationAndIsKept) {
-    Script s;
+    DrawerScript s;
     s.intoPlay().tap(kFirstLineWaits, kHandle).dump(28.8, "open").tap(29.0, kWindow[2]).dump(29.2, "window3");
     s.tap(29.5, kClose).tap(30.5, kAway).dump(32.0, "nextLine");
     PlayRun r = play(32.5, s);
@@ -268,7 +268,7 @@ TEST_F(DrawerInPlay, WindowThreeMovesOnlyTheDefaultConfigurationAndIsKept) {
     EXPECT_EQ((*now)["y"], (*was)["y"]);
     EXPECT_GT(at("nextLine").storyAt(), at("window3").storyAt());
 
-    Script again;
+    DrawerScript again;
     again.tap(kTitleReady, kHandle).dump(17.0, "reopened");
     r = play(17.5, again);
     ASSERT_EQ(r.status, 0) << r.out;
@@ -278,7 +278,7 @@ TEST_F(DrawerInPlay, WindowThreeMovesOnlyTheDefaultConfigurationAndIsKept) {
 }
 
 TEST_F(DrawerInPlay, AutoReadClosesTheDrawerAdvancesAndStopsAgain) {
-    Script s;
+    DrawerScript s;
     s.intoPlay().tap(kFirstLineWaits, kHandle).tap(29.0, kSwitch).dump(29.02, "on");
     for (int i = 0; i < 28; ++i) s.dump(29.1 + i * 0.25, "auto" + std::to_string(i));
     s.tap(36.2, kHandle).tap(37.0, kSwitch).dump(37.02, "off");
@@ -319,7 +319,7 @@ TEST_F(DrawerInPlay, AutoReadClosesTheDrawerAdvancesAndStopsAgain) {
 }
 
 TEST_F(DrawerInPlay, HidingStopsAutoReadAndTheRestoreStartsItAgainWithItsDelay) {
-    Script s;
+    DrawerScript s;
     s.intoPlay().tap(kFirstLineWaits, kHandle).tap(29.0, kSwitch).tap(36.2, kHandle);
     s.tap(37.2, kHide).dump(37.25, "hidden");
     for (int i = 0; i < 10; ++i) s.dump(37.5 + i * 0.25, "hid" + std::to_string(i));
@@ -348,7 +348,7 @@ TEST_F(DrawerInPlay, HidingStopsAutoReadAndTheRestoreStartsItAgainWithItsDelay) 
 }
 
 TEST_F(DrawerInPlay, QuickSaveThenQuickLoadBringsTheSavedLineBack) {
-    Script s;
+    DrawerScript s;
     s.intoPlay().tap(kFirstLineWaits, kHandle).dump(28.8, "saving").tap(29.0, kQuickSave);
     s.dump(29.2, "closing").dump(30.0, "banner").dump(31.0, "saved");
     s.tap(31.5, kAway).tap(32.5, kAway).dump(33.2, "later");
@@ -371,7 +371,7 @@ TEST_F(DrawerInPlay, QuickSaveThenQuickLoadBringsTheSavedLineBack) {
 }
 
 TEST_F(DrawerInPlay, ScreenButtonsOpenTheirScreensAfterTheClose) {
-    Script s;
+    DrawerScript s;
     s.intoPlay();
     s.tap(28.0, kHandle).tap(29.0, kSave).dump(30.0, "save").tap(30.2, {50, 110});
     s.tap(31.0, kHandle).tap(32.0, kBacklog).dump(32.7, "backlog").tap(33.2, {100, 100});
@@ -398,7 +398,7 @@ TEST_F(DrawerInPlay, ScreenButtonsOpenTheirScreensAfterTheClose) {
 }
 
 TEST_F(DrawerInPlay, ThePinchNeverQuickSavesTheOpenDrawer) {
-    Script s;
+    DrawerScript s;
     s.intoPlay().tap(kFirstLineWaits, kHandle).pinch(29.0);
     s.tap(30.2, kGameEnd).dump(30.6, "prompt").tap(31.0, kPromptNo).pinch(31.5).dump(32.5, "afterNo");
     s.tap(33.0, {1190, 645}).dump(34.0, "closed");
@@ -411,7 +411,7 @@ TEST_F(DrawerInPlay, ThePinchNeverQuickSavesTheOpenDrawer) {
     expectDrawerGone(at("closed"));
 
     // Without the drawer the same pinch saves.
-    Script control;
+    DrawerScript control;
     control.intoPlay().pinch(kFirstLineWaits);
     r = play(kFirstLineWaits + 1.0, control);
     ASSERT_EQ(r.status, 0) << r.out;

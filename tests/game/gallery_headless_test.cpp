@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(GalleryPlayed, TheCgViewerGrowsAndShrinksItsPicturesAndClosesBackToATitleStillPlaying) {
-    const double at = kTitleReady;
+    const double at = kTitleButtonsReady;
     Script s;
     s.tap(at, kTitleGallery).add(at + 0.7, "dump", "root.json");
     s.tap(at + 0.9, kTitleBlogLogo).add(at + 1.4, "dump", "dead.json");
@@ -90,7 +90,7 @@ TEST_F(GalleryPlayed, TheCgViewerGrowsAndShrinksItsPicturesAndClosesBackToATitle
 }
 
 TEST_F(GalleryPlayed, TheMainStoryReplayRunsTheStoryFromItsFirstInstruction) {
-    const double at = kTitleReady;
+    const double at = kTitleButtonsReady;
     Script s;
     s.tap(at, kTitleGallery).tap(at + 0.7, kGalleryScene).add(at + 1.2, "dump", "panel.json");
     s.tap(at + 1.4, kThumb1).add(at + 1.5, "dump", "started.json");
@@ -109,12 +109,12 @@ TEST_F(GalleryPlayed, TheMainStoryReplayRunsTheStoryFromItsFirstInstruction) {
 }
 
 TEST_F(GalleryPlayed, TheCreditsReplayPlaysItsVideoThenReturnsToATitleWithItsGalleryButton) {
-    const double at = kTitleReady;
+    const double at = kTitleButtonsReady;
     Script s;
     s.tap(at, kTitleGallery).tap(at + 0.7, kGalleryScene).tap(at + 1.4, kThumb2).add(at + 2.5, "dump", "video.json");
     s.tap(at + 3.5, kCentre).add(at + 4, "dump", "early.json");
     s.tap(at + 7, kCentre).add(at + 7.5, "dump", "ended.json");
-    const double title = at + 7 + kTitleReady + 0.5;
+    const double title = at + 7 + kTitleButtonsReady + 0.5;
     s.add(title, "dump", "title.json").tap(title + 0.1, kTitleGallery).add(title + 0.8, "dump", "gallery.json");
     PlayRun r = play(title + 1, s);
     ASSERT_EQ(r.status, 0) << r.out;
@@ -132,12 +132,12 @@ TEST_F(GalleryPlayed, TheCreditsReplayPlaysItsVideoThenReturnsToATitleWithItsGal
 
 TEST_F(GalleryPlayed, TheHiddenSlotOfTheLoadScreenLeadsToTheEasterSceneAndATapThereToTheTitle) {
     writeWritable("UserDefault.data", R"({"$firststart": 1, "$endfun": 1, "$bgm": 1, "$se": 1, "$text": 0.02})");
-    const double at = kTitleReady;
+    const double at = kTitleButtonsReady;
     Script s;
     s.tap(at, kTitleLoad).tap(at + 0.8, kSlotUp).add(at + 1.3, "dump", "hidden.json");
     s.tap(at + 1.5, kSlotPicture).add(at + 4, "dump", "easter.json");
     s.tap(at + 4.2, kCentre);
-    const double title = at + 4.2 + kTitleReady + 0.5;
+    const double title = at + 4.2 + kTitleButtonsReady + 0.5;
     s.add(title, "dump", "title.json");
     PlayRun r = play(title + 0.2, s);
     ASSERT_EQ(r.status, 0) << r.out;

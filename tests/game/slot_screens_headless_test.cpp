@@ -17,7 +17,7 @@ constexpr int kFewFiles = 64;
 class SlotScreensPlayed : public SharedGame {
 protected:
     // Drawer handle, then the drawer's icon once its panel is in.
-    static void drawer(Script& s, double t, Spot icon) { s.tap(t, kHandle).tap(t + 1.2, icon); }
+    static void drawer(Script& s, double t, Spot icon) { s.tap(t, kDrawerHandle).tap(t + 1.2, icon); }
     // The save screen from the drawer, paged `down` times, and a tap on the slot: the slot is
     // written 1.2 s after `t + 2 + 0.4 * down`.
     static double saveAt(Script& s, double t, int down) {
@@ -31,7 +31,7 @@ protected:
 
 TEST_F(SlotScreensPlayed, TheLoadScreenFromTheTitlePagesBySwipesAndArrowsAndWarnsAtSlotOne) {
     Script s;
-    const double open = kTitleReady;
+    const double open = kTitleButtonsReady;
     s.tap(open, kTitleLoad).add(open + 0.8, "dump", "opened.json");
     s.swipe(open + 1.0, {900, 650}, {600, 650}).add(open + 1.5, "dump", "left.json");
     s.swipe(open + 1.7, {600, 650}, {900, 650}).add(open + 2.2, "dump", "right.json");
@@ -80,9 +80,9 @@ TEST_F(SlotScreensPlayed, TheLoadScreenFromTheTitlePagesBySwipesAndArrowsAndWarn
 
 TEST_F(SlotScreensPlayed, SlotsSavedFromTheDrawerInPlayShowOnTheLoadScreenAndOnlyWhileTheyHold) {
     Script s;
-    s.tap(kTitleReady, kTitleStart).add(kFirstLine - 0.1, "screenshot", "line.png");
+    s.tap(kTitleButtonsReady, kTitleStart).add(kFirstLine - 0.1, "screenshot", "line.png");
     // Slot 2, with the save screen over the line on the way.
-    s.tap(kFirstLine, kHandle).tap(kFirstLine + 1.2, kDrawerSave).tap(kFirstLine + 2, kSlotDown);
+    s.tap(kFirstLine, kDrawerHandle).tap(kFirstLine + 1.2, kDrawerSave).tap(kFirstLine + 2, kSlotDown);
     s.add(kFirstLine + 2.5, "screenshot", "over-line.png").add(kFirstLine + 2.5, "dump", "save-screen.json");
     s.tap(kFirstLine + 3, kSlotPicture).add(kFirstLine + 3.3, "dump", "banner.json");
     // Slot 3.
@@ -153,13 +153,14 @@ TEST_F(SlotScreensPlayed, SlotsSavedFromTheDrawerInPlayShowOnTheLoadScreenAndOnl
 constexpr double kShopLine = 49;
 constexpr int kShopInstruction = 81;
 void skipToTheShop(Script& s) {
-    s.tap(kTitleReady, kTitleStart).tap(kFirstLine, kHandle).tap(kFirstLine + 1.2, {1198, 413}).tap(45, {1210, 611});
+    s.tap(kTitleButtonsReady, kTitleStart).tap(kFirstLine, kDrawerHandle).tap(kFirstLine + 1.2, {1198, 413});
+    s.tap(45, {1210, 611});
 }
 
 TEST_F(SlotScreensPlayed, TheBacklogOverALineSilencesTheAdvanceKeyAndLeavesNoHook) {
     Script s;
     skipToTheShop(s);
-    s.tap(kShopLine, kHandle).tap(kShopLine + 1.2, kDrawerBacklog).add(kShopLine + 2, "dump", "backlog.json");
+    s.tap(kShopLine, kDrawerHandle).tap(kShopLine + 1.2, kDrawerBacklog).add(kShopLine + 2, "dump", "backlog.json");
     s.key(kShopLine + 2.2, 59).add(kShopLine + 2.6, "dump", "spaced.json");
     s.tap(kShopLine + 3, {100, 100}).add(kShopLine + 3.4, "dump", "closed.json");
     s.key(kShopLine + 3.6, 59).add(kShopLine + 4, "dump", "spacedAfter.json");
@@ -224,9 +225,10 @@ TEST_F(SlotScreensPlayed, ASaveTakenWhileTheStorySleepsLoadsInPlayAndFromTheTitl
 
     // The same slot from the title's load button, in a new run.
     Script title;
-    title.tap(kTitleReady, kTitleLoad).tap(kTitleReady + 1, kSlotDown).tap(kTitleReady + 1.6, kSlotPicture);
-    title.add(kTitleReady + 5, "dump", "fromTitle.json");
-    r = play(kTitleReady + 5.2, title);
+    title.tap(kTitleButtonsReady, kTitleLoad).tap(kTitleButtonsReady + 1, kSlotDown);
+    title.tap(kTitleButtonsReady + 1.6, kSlotPicture);
+    title.add(kTitleButtonsReady + 5, "dump", "fromTitle.json");
+    r = play(kTitleButtonsReady + 5.2, title);
     ASSERT_EQ(r.status, 0) << r.out;
     json fromTitle = dump("fromTitle.json");
     EXPECT_EQ(storyInstruction(fromTitle), kShopInstruction + 1) << innermost(fromTitle);
@@ -241,7 +243,7 @@ TEST_F(SlotScreensPlayed, ASaveTakenWhileTheStorySleepsLoadsInPlayAndFromTheTitl
 // copy whose "info" is no JSON.
 TEST_F(SlotScreensPlayed, ASlotWithACutPictureLoadsByATapAndABrokenSlotsFaultIsPrintedOnce) {
     Script s;
-    s.tap(kTitleReady, kTitleStart);
+    s.tap(kTitleButtonsReady, kTitleStart);
     saveAt(s, kFirstLine, 1);
     PlayRun first = play(kFirstLine + 5, s);
     ASSERT_EQ(first.status, 0) << first.out;
@@ -254,8 +256,8 @@ TEST_F(SlotScreensPlayed, ASlotWithACutPictureLoadsByATapAndABrokenSlotsFaultIsP
     std::ofstream(save / "3/info", std::ios::binary | std::ios::trunc) << "{not json";
 
     Script title;
-    const double t = kTitleReady + 1;
-    title.tap(kTitleReady, kTitleLoad).tap(t, kSlotDown).add(t + 0.6, "dump", "cut.json");
+    const double t = kTitleButtonsReady + 1;
+    title.tap(kTitleButtonsReady, kTitleLoad).tap(t, kSlotDown).add(t + 0.6, "dump", "cut.json");
     title.tap(t + 1, kSlotDown).add(t + 1.6, "dump", "broken.json");
     // Slot 3 is shown again on the way back and forth.
     title.tap(t + 2, kSlotUp).tap(t + 2.6, kSlotDown).tap(t + 3.2, kSlotUp);
@@ -290,7 +292,7 @@ TEST_F(SlotScreensPlayed, ASlotWithACutPictureLoadsByATapAndABrokenSlotsFaultIsP
 // same save over it cannot be written.
 TEST_F(SlotScreensPlayed, AnOverwriteThatFailsSaysSoAndLeavesTheOldSlot) {
     Script s;
-    s.tap(kTitleReady, kTitleStart);
+    s.tap(kTitleButtonsReady, kTitleStart);
     saveAt(s, kFirstLine, 1);
     PlayRun first = play(kFirstLine + 5, s);
     ASSERT_EQ(first.status, 0) << first.out;
@@ -298,7 +300,7 @@ TEST_F(SlotScreensPlayed, AnOverwriteThatFailsSaysSoAndLeavesTheOldSlot) {
     ASSERT_FALSE(info.empty()) << first.out;
 
     Script again;
-    again.tap(kTitleReady, kTitleStart);
+    again.tap(kTitleButtonsReady, kTitleStart);
     const double at = saveAt(again, kFirstLine, 1);
     again.add(at + 1.6, "dump", "failed.json");
     PlayRun r = play(at + 2, again, {"/usr/bin/prlimit", "--nofile=" + std::to_string(kFewFiles), "--"});
@@ -313,7 +315,7 @@ TEST_F(SlotScreensPlayed, AnOverwriteThatFailsSaysSoAndLeavesTheOldSlot) {
 TEST_F(SlotScreensPlayed, ASaveIntoAFolderThatCannotBeWrittenSaysSo) {
     writeWritable("save", "a file where the save folder should be");
     Script s;
-    s.tap(kTitleReady, kTitleStart);
+    s.tap(kTitleButtonsReady, kTitleStart);
     const double at = saveAt(s, kFirstLine, 1);
     s.add(at + 1.6, "dump", "failed.json").add(at + 3.2, "dump", "later.json");
     PlayRun r = play(at + 3.5, s);

@@ -135,7 +135,7 @@ private:
 };
 
 TEST_F(TouchTargets, TheTitleItsPopupsTheExitPromptAndTheLoadScreen) {
-    const double t = kTitleReady;
+    const double t = kTitleButtonsReady;
     Script s;
     s.add(t + 0.3, "dump", "title.json");
     s.tap(t + 0.5, kBlogLogo).add(t + 1.2, "dump", "blog.json").tap(t + 1.5, kPopupClose);
@@ -150,16 +150,16 @@ TEST_F(TouchTargets, TheTitleItsPopupsTheExitPromptAndTheLoadScreen) {
 }
 
 TEST_F(TouchTargets, TheDrawerOnTheTitleAndTheExitPromptOverIt) {
-    const double t = kTitleReady;
+    const double t = kTitleButtonsReady;
     Script s;
-    s.tap(t, kHandle).add(t + 1.5, "dump", "drawer.json");
+    s.tap(t, kDrawerHandle).add(t + 1.5, "dump", "drawer.json");
     s.key(t + 2, kEscape).add(t + 2.7, "dump", "drawer-prompt.json");
     expectAllApart(play(t + 3, s), {{"drawer", "sidebar2"}, {"drawer-prompt", "gameendyes"}});
 }
 
 TEST_F(TouchTargets, TheGalleryAndItsPanels) {
     writeWritable("UserDefault.data", R"({"$firststart": 1, "$gameend": 1, "$bgm": 1, "$se": 1, "$text": 0.02})");
-    const double t = kTitleReady;
+    const double t = kTitleButtonsReady;
     Script s;
     s.tap(t, kTitleGallery).add(t + 0.8, "dump", "gallery.json");
     s.tap(t + 1, kGalleryCg).add(t + 1.8, "dump", "cg.json");
@@ -169,9 +169,9 @@ TEST_F(TouchTargets, TheGalleryAndItsPanels) {
 
 TEST_F(TouchTargets, TheDrawerInPlayTheExitPromptOverItAndTheSaveScreen) {
     Script s;
-    s.tap(kTitleReady, kTitleStart);
+    s.tap(kTitleButtonsReady, kTitleStart);
     const double t = kFirstLine + 0.5;
-    s.tap(t, kHandle).add(t + 1.5, "dump", "drawer.json");
+    s.tap(t, kDrawerHandle).add(t + 1.5, "dump", "drawer.json");
     s.key(t + 2, kEscape).add(t + 2.7, "dump", "drawer-prompt.json").tap(t + 3, kPromptNo);
     s.tap(t + 3.5, kDrawerSave).add(t + 5.3, "dump", "save.json");
     expectAllApart(play(t + 5.5, s), {{"drawer", "sidebar2"}, {"drawer-prompt", "gameendyes"}, {"save", "closebtnl"}});
