@@ -68,16 +68,17 @@ void Player::StartApp() {
     // Desktop: a window of 800 x 600 for the remote screen, or the full screen an exported build asks for.
     if (globals._FULLSCREEN) InitWindow(std::nullopt, true);
     else InitWindow(std::pair{kRemoteWidth, kRemoteHeight}, false);
+    // A player never sees the developer's screen: black until the game's first frame. The screen
+    // is still made (after the black, which does not wait for its pictures and fonts).
+    if (globals.IS_RELEASE && !options_.noDraw) {
+        director_->clearWindow();
+        firstDrawnAt_ = monotonicSeconds();
+    }
     remote_ = std::make_unique<RemoteScreen>(*director_, *files_);
     remote_->onRunSavedFiles = [this] { RunScene(titleScene(), std::nullopt); };
     remote_->ShowRemoteScreen(kRemoteWidth, kRemoteHeight, true);
 
     if (globals.IS_RELEASE) {
-        // A player never sees the developer's screen: black until the game's first frame.
-        if (!options_.noDraw) {
-            director_->clearWindow();
-            firstDrawnAt_ = monotonicSeconds();
-        }
         RunScene(titleScene(), std::nullopt);
         return;
     }

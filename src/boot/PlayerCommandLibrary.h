@@ -45,9 +45,9 @@ struct LibraryContext {
     bool headless = false;              // the browser prints the address instead of opening it
     // Headless: told every address the browser was handed and took (for the dump).
     std::function<void(const std::string& url)> browserOpened = {};
-    // Save slots: the packaged modules' digest, and the main scene run again after a load that
-    // failed past its teardown.
-    std::string contentVersion = {};
+    // Save slots: the packaged modules' digest (asked for at the first save, load or check, as it
+    // reads every module), and the main scene run again after a load that failed past its teardown.
+    std::function<std::string()> contentVersion = {};
     std::function<void()> runMainScene = {};
 };
 

@@ -61,7 +61,7 @@ public:
         services.messageBox = context.messageBox;
         services.backlog = &context.backlog;
         services.sounds = &context.sounds;
-        services.contentVersion = context.contentVersion;
+        services.contentVersion = commands::SlotVersion(context.contentVersion);
         services.runMainScene = context.runMainScene;
         if (kova::Dialog* dialog = context.textWindow.dialog()) {
             services.dialog = dialog;

@@ -98,7 +98,9 @@ void Player::loadCommandLibrary() {
         libraryContext_->headless = options_.headless;
         if (options_.headless)
             libraryContext_->browserOpened = [this](const std::string& url) { browserOpened_.push_back(url); };
-        libraryContext_->contentVersion = contentVersion(root_ + package::kSourceFolder, package::kModuleExtension);
+        libraryContext_->contentVersion = [folder = root_ + package::kSourceFolder] {
+            return contentVersion(folder, package::kModuleExtension);
+        };
         libraryContext_->runMainScene = [this] { RunScene(titleScene(), std::nullopt); };
     }
     if (!libraryLoaded_) {

@@ -15,6 +15,7 @@
 #include "commands/TextSplitter.h"
 #include "commands/WebRequests.h"
 #include "commands/SlotOutcomes.h"
+#include "commands/SlotVersion.h"
 #include "commands/SlotWaits.h"
 #include "vm/Thread.h"
 
@@ -120,7 +121,7 @@ struct CommandContext {
     // Save slots.
     SlotWaits waits;               // the holders of threads outside the machine
     SlotOutcomes slotOutcomes;     // the saves on their way and the broken slots already printed
-    std::string contentVersion;    // a digest of the packaged modules; slots of another build are refused
+    SlotVersion contentVersion;    // a digest of the packaged modules; slots of another build are refused
     // Runs the game's main scene again after a load failed past its teardown; empty: printed only.
     std::function<void()> runMainScene;
     // The library's initialisation (CommandLibrary::init), which a load runs after its clear.

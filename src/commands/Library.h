@@ -74,7 +74,7 @@ public:
         // line; empty: such a line fails.
         std::string fallbackDialogConfig;
         // Save slots: the content version and the main scene (CommandContext).
-        std::string contentVersion;
+        SlotVersion contentVersion;
         std::function<void()> runMainScene;
     };
 

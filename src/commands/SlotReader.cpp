@@ -426,7 +426,7 @@ std::variant<std::shared_ptr<ReadSlot>, std::string> readSlot(CommandContext& ct
         slot->info = r.info();
         // The threads' positions are instruction indices of the game's modules: a game whose
         // instruction lists have another shape would resume them elsewhere.
-        if (slot->info.version != ctx.contentVersion) throw Bad{"the slot was saved by another version of the game"};
+        if (slot->info.version != ctx.contentVersion.get()) throw Bad{"the slot was saved by another version of the game"};
         r.machine(*slot);
         r.dialog(*slot);
         r.display(*slot);

@@ -68,7 +68,7 @@ public:
 
         const double now = std::floor(ctx_.api.wallClock());
         json name = title.isNil() ? json("") : vm::valueToJson(title);
-        put("info", {{"name", name}, {"date", localDate(now)}, {"time", now}, {"version", ctx_.contentVersion}});
+        put("info", {{"name", name}, {"date", localDate(now)}, {"time", now}, {"version", ctx_.contentVersion.get()}});
 
         if (ctx_.dialog) put("dialog", dialog(*ctx_.dialog));
         put("p", display());

@@ -61,10 +61,10 @@ void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord).a; }
 
 }  // namespace
 
-Renderer::Renderer() {
-    plain_ = Program::fromSource(kVertex, kPlainFragment, "plain program");
-    alpha_ = Program::fromSource(kVertex, kAlphaFragment, "coverage program");
-    color_ = Program::fromSource(kVertex, kColorFragment, "colour program");
+Renderer::Renderer()
+    : plain_{kPlainFragment, "plain program"},
+      alpha_{kAlphaFragment, "coverage program"},
+      color_{kColorFragment, "colour program"} {
     white_ = Texture::fromImage({1, 1, {255, 255, 255, 255}});
     std::vector<GLushort> idx;
     idx.reserve(kMaxQuads * 6);
@@ -86,6 +86,14 @@ Renderer::Renderer() {
 Renderer::~Renderer() {
     glDeleteBuffers(1, &vbo_);
     glDeleteBuffers(1, &ibo_);
+}
+
+const std::shared_ptr<Program>& Renderer::built(BuiltIn& p) {
+    if (!p.tried) {
+        p.tried = true;
+        p.program = Program::fromSource(kVertex, p.fragment, p.label);
+    }
+    return p.program;
 }
 
 Quad Renderer::makeQuad(const Mat4& w, Rect r, Rect uv, Color4B color) {
@@ -114,9 +122,9 @@ void Renderer::flush() {
     if (vertices_.empty()) return;
     const Program* program = nullptr;
     if (state_.program && state_.program->program()) program = state_.program->program().get();
-    else if (state_.texture && state_.texture->format() == TextureFormat::A8) program = alpha_.get();
-    else if (!state_.texture || state_.texture == white_.get()) program = color_.get();
-    else program = plain_.get();
+    else if (state_.texture && state_.texture->format() == TextureFormat::A8) program = built(alpha_).get();
+    else if (!state_.texture || state_.texture == white_.get()) program = built(color_).get();
+    else program = built(plain_).get();
     if (!program) {
         vertices_.clear();
         return;

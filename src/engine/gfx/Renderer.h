@@ -75,8 +75,9 @@ public:
 
     const std::shared_ptr<Texture>& whiteTexture() const { return white_; }
     // The programs used when a node has none: for RGBA pictures and for A8 coverage textures.
-    const std::shared_ptr<Program>& plainProgram() const { return plain_; }
-    const std::shared_ptr<Program>& alphaProgram() const { return alpha_; }
+    // Each built-in program is compiled when first drawn with or asked for.
+    const std::shared_ptr<Program>& plainProgram() { return built(plain_); }
+    const std::shared_ptr<Program>& alphaProgram() { return built(alpha_); }
 
     RenderStats stats() const { return stats_; }
     void resetStats() { stats_ = {}; }
@@ -93,7 +94,15 @@ private:
     void applyStencil(int depth);
     void drawStencilQuad(const Quad& q, std::uint32_t stencilOp);
 
-    std::shared_ptr<Program> plain_, alpha_, color_;
+    struct BuiltIn {
+        const char* fragment;
+        const char* label;
+        std::shared_ptr<Program> program = nullptr;
+        bool tried = false;  // a program that failed prints once and stays empty
+    };
+    const std::shared_ptr<Program>& built(BuiltIn& p);
+
+    BuiltIn plain_, alpha_, color_;
     std::shared_ptr<Texture> white_;
     GpuId vbo_ = 0, ibo_ = 0;
     std::vector<QuadVertex> vertices_;
