@@ -15,4 +15,11 @@ std::optional<std::string> returnLargeBlocksWhenFreed() {
     return std::nullopt;
 }
 
+void returnFreedHeapPages() {
+    if constexpr (kSanitizerAllocator) return;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace boot

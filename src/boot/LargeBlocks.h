@@ -26,4 +26,8 @@ inline constexpr bool kSanitizerAllocator = false;
 // nothing said, when a sanitizer owns the allocator.
 std::optional<std::string> returnLargeBlocksWhenFreed();
 
+// Gives the free pages inside the C library's heap back to the system: after a burst of small
+// blocks freed in the middle of a long run (which the heap would otherwise keep resident).
+void returnFreedHeapPages();
+
 }  // namespace boot

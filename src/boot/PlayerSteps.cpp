@@ -11,6 +11,7 @@
 #include "api/UniformRandom.h"
 #include "base/Log.h"
 #include "boot/ContentVersion.h"
+#include "boot/LargeBlocks.h"
 #include "boot/Player.h"
 #include "boot/ProjectInfo.h"
 #include "boot/RemoteScreen.h"
@@ -99,7 +100,10 @@ void Player::loadCommandLibrary() {
         if (options_.headless)
             libraryContext_->browserOpened = [this](const std::string& url) { browserOpened_.push_back(url); };
         libraryContext_->contentVersion = [folder = root_ + package::kSourceFolder] {
-            return contentVersion(folder, package::kModuleExtension);
+            std::string version = contentVersion(folder, package::kModuleExtension);
+            // Every module was parsed and dropped, mid-game: the heap would keep those pages.
+            returnFreedHeapPages();
+            return version;
         };
         libraryContext_->runMainScene = [this] { RunScene(titleScene(), std::nullopt); };
     }

@@ -11,8 +11,8 @@ namespace commands {
 class SlotVersion {
 public:
     SlotVersion();
-    SlotVersion(std::string value);  // NOLINT(google-explicit-constructor): a fixed version
-    SlotVersion(const char* value);  // NOLINT(google-explicit-constructor)
+    SlotVersion(std::string value);  // a version given as it is
+    SlotVersion(const char* value);
     explicit SlotVersion(std::function<std::string()> compute);
 
     // Computes it on the first call (from any thread; later callers wait for it).
