@@ -58,7 +58,14 @@ void TextureCache::preloadFile(const std::string& path) {
 
 void TextureCache::preload(const std::string& path, DecodePool::Decode decode) {
     auto [it, inserted] = textures_.emplace(path, Entry{});
-    if (inserted) it->second.decoding = decoder_.submit(std::move(decode));
+    // The failure is told when it happens, whether or not a node ever asks for the picture.
+    if (inserted)
+        it->second.decoding = decoder_.submit([path, decode = std::move(decode)] {
+            DecodedImage d = decode();
+            if (!d.image && !d.error.empty())
+                base::logf("picture %s cannot be loaded: %s\n", path.c_str(), d.error.c_str());
+            return d;
+        });
     it->second.preloaded = true;
 }
 
@@ -71,7 +78,6 @@ bool TextureCache::settle(Entries::iterator it) {
         e.texture = Texture::fromImage(std::move(*d.image));
         return true;
     }
-    if (!d.error.empty()) base::logf("picture %s cannot be loaded: %s\n", it->first.c_str(), d.error.c_str());
     textures_.erase(it);
     return false;
 }

@@ -28,15 +28,15 @@ public:
 
     // The cached texture, or the file loaded now; a file that cannot be read prints why and gives nothing.
     std::shared_ptr<Texture> get(const std::string& path);
-    // The cached texture; a preload on its way is waited for, and one that failed prints why.
+    // The cached texture; a preload on its way is waited for, and one that failed gives nothing.
     std::shared_ptr<Texture> find(const std::string& path);
     // Keeps the texture under the path; an entry already there wins and is returned, except a preload
     // still on its way, which the texture given replaces.
     std::shared_ptr<Texture> add(const std::string& path, std::shared_ptr<Texture> texture);
     // Has the workers read and decode the file; a picture cached already is only kept from the budget.
     void preloadFile(const std::string& path);
-    // The same with the worker's own way to the picture; a decode that gives neither picture nor
-    // error is a picture found nowhere, dropped without a word.
+    // The same with the worker's own way to the picture. A failed decode prints why on the worker;
+    // one that gives neither picture nor error is a picture found nowhere, dropped without a word.
     void preload(const std::string& path, DecodePool::Decode decode);
     void remove(const std::string& path);
     // Drops every texture that nothing but the cache holds.
