@@ -79,7 +79,7 @@ std::shared_ptr<engine::Sprite> loadInBackground(Api& api, const std::string& fi
     return native::CreateSpriteAsync(api.director(), source, archive, api.password, presetSize);
 }
 
-void preloadFile(Api& api, const std::string& path, const std::string& file) {
+void preloadFrom(Api& api, const std::string& path, const std::string& file) {
     auto& cache = api.director().textures();
     if (api.exists()(file)) {
         cache.preloadFile(onDisk(api, file));
@@ -101,7 +101,7 @@ void Sprite::preload(Api& api, std::string id, const std::string& picture) {
     }
     // It takes its draw order as every node made does.
     Sprite(api, std::move(id)).initialize();
-    if (auto file = pictureFile(api, picture)) preloadFile(api, picture, *file);
+    if (auto file = pictureFile(api, picture)) preloadFrom(api, picture, *file);
 }
 
 std::shared_ptr<Sprite> Sprite::create(Api& api, std::string id, Picture picture, std::optional<std::string> hover,

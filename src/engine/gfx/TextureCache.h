@@ -5,8 +5,8 @@
 //
 // A preloaded picture is decoded on the cache's workers; the first find() or get() of its path waits
 // for that one decode and makes the texture on the calling (main) thread, so each texture is made in
-// the frame that first shows it. Until a texture of it is
-// handed out it is outside the kept budget: only removeUnused() drops it. The map is main-thread only.
+// the frame that first shows it. Until a texture of it is handed out it is outside the kept budget:
+// only removeUnused() drops it. The map is main-thread only.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -39,7 +39,7 @@ public:
     // one that gives neither picture nor error is a picture found nowhere, dropped without a word.
     void preload(const std::string& path, DecodePool::Decode decode);
     void remove(const std::string& path);
-    // Drops every texture that nothing but the cache holds.
+    // Drops every texture that nothing but the cache holds, preloads not shown yet among them.
     void removeUnused();
     std::size_t size() const { return textures_.size(); }
     // Pixel bytes of the cached textures that nothing but the cache holds.
