@@ -11,6 +11,10 @@
 // awaits the worker between frames, so the decode was not counted); decoded in the call again, so
 // that they are drawn at once: 69.5 ms wall, 53.2 ms CPU (--draw: 75.3 ms wall, 52.3 ms CPU), on a
 // machine under load (the worker's figures on it: 4.9 ms wall, 4.9 ms CPU; --draw 23.0 ms, 4.8 ms).
+// Decoded by the texture cache's pool, side by side, each show waiting for its own decode (main-thread
+// CPU; the wall time holds the wait for the 1280 x 720 panel's decode): 35.1 ms wall, 9.0 ms CPU
+// (--draw: 35.0 and 52.4 ms wall, 10.6 and 9.5 ms CPU), against 59.6 ms wall, 48.7 ms CPU (--draw:
+// 68.6 ms wall, 41.5 ms CPU) for the decode in the call on the same loaded machine.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>

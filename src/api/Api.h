@@ -2,6 +2,7 @@
 // The display and media API table `kova`: the registries that own every display node and timer by
 // id, the current scene, the archive list and password, the label pool, the reading-flow flags and
 // the machine. One Api per program; tests make their own. Main thread only.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,6 +149,8 @@ public:
 
     // Archives: the first archive of the list that holds the entry.
     std::shared_ptr<engine::Sprite> getSpriteFromZips(const std::string& logicalPath);
+    // The bytes of that picture, read on any thread.
+    std::function<std::optional<std::vector<uint8_t>>()> pictureReaderFromZips(const std::string& logicalPath);
     std::optional<std::string> copyFileFromZips(const std::string& packagedPath);
     // The archive operations behind the list, made on first use (Archives.cpp).
     native::ZipArchives& zipArchives();

@@ -25,9 +25,21 @@ native::ZipArchives& Api::zipArchives() {
     return *zipArchives_;
 }
 
-std::shared_ptr<engine::Sprite> Api::getSpriteFromZips(const std::string& logicalPath) {
+namespace {
+
+std::string pictureEntry(const Api& api, const std::string& logicalPath) {
     const std::string key = "image/" + logicalPath;
-    const std::string entry = FILES.lookup(key).value_or(key);
+    return api.FILES.lookup(key).value_or(key);
+}
+
+}  // namespace
+
+std::function<std::optional<std::vector<uint8_t>>()> Api::pictureReaderFromZips(const std::string& logicalPath) {
+    return zipArchives().entryReader(FindZip, pictureEntry(*this, logicalPath), password);
+}
+
+std::shared_ptr<engine::Sprite> Api::getSpriteFromZips(const std::string& logicalPath) {
+    const std::string entry = pictureEntry(*this, logicalPath);
     for (const std::string& archive : FindZip)
         if (auto sprite = zipArchives().loadSpriteFromZip(archive, entry, password)) return sprite;
     return nullptr;

@@ -14,13 +14,14 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
 
-StoreFolder::StoreFolder(const std::string& writable, const std::string& relative) {
+StoreFolder::StoreFolder(const std::string& writable, const std::string& relative, Missing missing) {
     int fd = ::open(writable.empty() ? "." : writable.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         absent_ = errno == ENOENT;
         error_ = writable + ": " + std::strerror(errno);
         return;
     }
+    std::string done;
     size_t from = 0;
     while (from < relative.size()) {
         size_t end = relative.find('/', from);
@@ -28,6 +29,12 @@ StoreFolder::StoreFolder(const std::string& writable, const std::string& relativ
         const std::string part = relative.substr(from, end - from);
         from = end + 1;
         if (part.empty()) continue;
+        done += done.empty() ? part : "/" + part;
+        if (missing == Missing::Make && ::mkdirat(fd, part.c_str(), 0755) != 0 && errno != EEXIST) {
+            error_ = "cannot make " + done + ": " + std::strerror(errno);
+            ::close(fd);
+            return;
+        }
         const int next = ::openat(fd, part.c_str(), kFolderFlags);
         const int err = errno;
         struct stat st {};
@@ -35,7 +42,7 @@ StoreFolder::StoreFolder(const std::string& writable, const std::string& relativ
         ::close(fd);
         if (next < 0) {
             absent_ = err == ENOENT;
-            error_ = relative + ": " + (link ? std::string("a link") : std::string(std::strerror(err)));
+            error_ = done + ": " + (link ? std::string("a link") : std::string(std::strerror(err)));
             return;
         }
         fd = next;

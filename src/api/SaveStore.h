@@ -15,9 +15,11 @@ struct StoreFile {
 
 class StoreFolder {
 public:
+    enum class Missing { Absent, Make };
     // `relative` is a relative path of folder names ("save/3") below `writable`, which is taken as it
-    // is (the player's own folder).
-    StoreFolder(const std::string& writable, const std::string& relative);
+    // is (the player's own folder). With Missing::Make the folders on the way that do not exist are
+    // made; a link among them is still not gone through.
+    StoreFolder(const std::string& writable, const std::string& relative, Missing missing = Missing::Absent);
     ~StoreFolder();
     StoreFolder(const StoreFolder&) = delete;
     StoreFolder& operator=(const StoreFolder&) = delete;

@@ -9,7 +9,9 @@
 #include "api/NodeRecordLists.h"
 #include "api/ScriptPath.h"
 #include "api/SlotPicture.h"
+#include "engine/gfx/DecodePool.h"
 #include "engine/gfx/Director.h"
+#include "engine/gfx/Image.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/platform/FileUtils.h"
@@ -77,7 +79,30 @@ std::shared_ptr<engine::Sprite> loadInBackground(Api& api, const std::string& fi
     return native::CreateSpriteAsync(api.director(), source, archive, api.password, presetSize);
 }
 
+void preloadFrom(Api& api, const std::string& path, const std::string& file) {
+    auto& cache = api.director().textures();
+    if (api.exists()(file)) {
+        cache.preloadFile(onDisk(api, file));
+        return;
+    }
+    cache.preload(archivedKey(file), [read = api.pictureReaderFromZips(path)] {
+        engine::DecodedImage d;
+        if (auto bytes = read()) d.image = engine::decodeImage(*bytes, d.error);
+        return d;
+    });
+}
+
 }  // namespace
+
+void Sprite::preload(Api& api, std::string id, const std::string& picture) {
+    if (inSaveStore(picture)) {
+        create(api, std::move(id), picture, std::nullopt, true);
+        return;
+    }
+    // It takes its draw order as every node made does.
+    Sprite(api, std::move(id)).initialize();
+    if (auto file = pictureFile(api, picture)) preloadFrom(api, picture, *file);
+}
 
 std::shared_ptr<Sprite> Sprite::create(Api& api, std::string id, Picture picture, std::optional<std::string> hover,
                                        bool atOnce) {

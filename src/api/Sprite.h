@@ -27,6 +27,10 @@ public:
     // Null when no source is found or no engine sprite comes back.
     static std::shared_ptr<Sprite> create(Api& api, std::string id, Picture path,
                                           std::optional<std::string> hover = std::nullopt, bool atOnce = false);
+    // "이미지로딩": a sprite made as create() makes one at once, and dropped; its picture is decoded by
+    // the texture cache's workers, and the first node to show it waits for that decode. A slot
+    // picture is read in the call. Nothing happens when no source is found.
+    static void preload(Api& api, std::string id, const std::string& picture);
     // From a record: loaded at once, the record applied, its colour and connect label restored.
     static std::shared_ptr<Node> gen(Api& api, const nlohmann::json& record);
 

@@ -1,7 +1,7 @@
 // Pictures: "이미지" puts up a picture node, or with 유지 changes the picture node under the id; a
-// 북마크이동 makes it a button that starts a new thread at the label. "이미지로딩" reads a picture
-// into the texture cache in the call; "메모리최적화" drops the textures nothing uses and the sheet
-// cache.
+// 북마크이동 makes it a button that starts a new thread at the label. "이미지로딩" has a picture
+// decoded into the texture cache for its first show; "메모리최적화" drops the textures nothing uses
+// and the sheet cache.
 //
 // The sprite is placed at once with the image-size manifest's size while its picture loads in the
 // background. Its tap is the stored kind imageLink: it reads the label from the node it is given
@@ -125,12 +125,12 @@ void image(CommandContext& ctx, const Args& a) {
     if (r.effect) (*r.effect)(s, r.effectSeconds);
 }
 
-// The picture decoded now and kept in the texture cache, so that a node showing it later in the same
-// frame draws it at once; the sprite itself is dropped.
+// The picture decoded on the texture cache's workers, alongside the other preloads of the step; a node
+// showing it, in the same frame or later, waits for that decode and draws it at once.
 void loadImage(CommandContext& ctx, const Args& a) {
     const std::string file = a.text("파일명");
     if (file.empty()) return;
-    kova::Sprite::create(ctx.api, ctx.api.GetUUID(), file, std::nullopt, true);
+    kova::Sprite::preload(ctx.api, ctx.api.GetUUID(), file);
 }
 
 void cleanUpMemory(CommandContext& ctx) {

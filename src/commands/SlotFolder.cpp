@@ -1,5 +1,7 @@
 #include "commands/SlotFolder.h"
 
+#include "api/SaveStore.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -198,36 +200,9 @@ std::optional<std::string> writeSlotFolder(const std::string& writable, const st
 }
 
 std::optional<std::string> makeFoldersInside(const std::string& writable, const std::string& relative) {
-    int fd = ::open(writable.empty() ? "." : writable.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return sysError("cannot open", writable);
-    std::string done;
-    size_t from = 0;
-    while (from < relative.size()) {
-        size_t end = relative.find('/', from);
-        if (end == std::string::npos) end = relative.size();
-        const std::string part = relative.substr(from, end - from);
-        from = end + 1;
-        if (part.empty()) continue;
-        done += done.empty() ? part : "/" + part;
-        if (::mkdirat(fd, part.c_str(), 0755) != 0 && errno != EEXIST) {
-            auto err = sysError("cannot make", done);
-            ::close(fd);
-            return err;
-        }
-        const int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int openErr = errno;
-        struct stat st {};
-        const bool link = next < 0 && ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-        ::close(fd);
-        if (link) return done + " is a link";
-        if (next < 0) {
-            errno = openErr;
-            return sysError("cannot open", done);
-        }
-        fd = next;
-    }
-    ::close(fd);
-    return std::nullopt;
+    const kova::StoreFolder folder(writable, relative, kova::StoreFolder::Missing::Make);
+    if (folder.isOpen()) return std::nullopt;
+    return folder.error();
 }
 
 std::optional<std::string> removeSlotFolder(const std::string& writable, const std::string& name) {

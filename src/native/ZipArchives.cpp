@@ -50,6 +50,21 @@ std::optional<std::vector<uint8_t>> ZipArchives::read(const std::string& archive
     return std::nullopt;
 }
 
+ZipArchives::EntryReader ZipArchives::entryReader(const std::vector<std::string>& archives, const std::string& entry,
+                                                  const std::string& password) const {
+    std::vector<std::pair<std::string, std::string>> named;  // name, file
+    for (const std::string& archive : archives) named.emplace_back(archive, pathOf(archive));
+    return [named, entry, password]() -> std::optional<std::vector<uint8_t>> {
+        for (const auto& [archive, path] : named) {
+            std::string error;
+            if (auto bytes = readZipEntry(path, entry, password, error)) return bytes;
+            if (!archiveLacks(path, entry))
+                base::logf("entry %s of archive %s cannot be read: %s\n", entry.c_str(), archive.c_str(), error.c_str());
+        }
+        return std::nullopt;
+    };
+}
+
 std::shared_ptr<engine::Sprite> ZipArchives::loadSpriteFromZip(const std::string& archive, const std::string& entry,
                                                                const std::string& password) {
     auto bytes = read(archive, entry, password);

@@ -1,7 +1,10 @@
 #pragma once
 // The archive operations of the native utility module: password zip archives opened by name,
 // pictures read from their entries, and entries copied into temporary files that the audio engine
-// can open. Messages name the archive and the entry, never the password. Main thread only.
+// can open. Messages name the archive and the entry, never the password. Main thread only, but for
+// what an entry reader does.
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,6 +43,12 @@ public:
     // when the archive, the password or the picture fails.
     std::shared_ptr<engine::Sprite> loadSpriteFromZip(const std::string& archive, const std::string& entry,
                                                       const std::string& password);
+    // Reads the entry from the first of the archives that holds it, with the messages of
+    // loadSpriteFromZip; none when none holds it. It keeps the archives' files, not this object, so it
+    // may run on another thread.
+    using EntryReader = std::function<std::optional<std::vector<uint8_t>>()>;
+    EntryReader entryReader(const std::vector<std::string>& archives, const std::string& entry,
+                            const std::string& password) const;
     // A temporary file holding the entry's bytes, the same file for the same entry all run long;
     // none when the archive has no such entry, or (printed) when reading or writing fails.
     std::optional<std::string> extractZipTempFile(const std::string& archive, const std::string& entry,

@@ -1,5 +1,6 @@
 // Where a sprite's picture comes from: writable folder, package, file manifest, resource archive;
 // at once and in the background.
+#include "LogCapture.h"
 #include "PictureFixture.h"
 
 #include "api/Sprite.h"
@@ -149,6 +150,27 @@ TEST_F(SpriteSource, AnArchivedPictureReadAtOnceIsShownAtOnceByALaterBackgroundS
     shown->setPosition(100.0, 100.0);
     api().AttachDisplay(shown);
     EXPECT_TRUE(near(at(snapshot(), 100, 100), kYellow));
+}
+
+TEST_F(SpriteSource, AnArchivedPicturePreloadedIsShownAtOnceAndOneFoundNowhereIsNoEntryNorMessage) {
+    resourceArchive({{"image/P.png", apitest::pngBytes(16, 8, kYellow)}});
+    api().FILES.set("image/pre.png", "image/P.png");
+    api().FILES.set("image/gone.png", "image/G.png");
+    auto& cache = api().director().textures();
+    const std::size_t before = cache.size();
+    testing_support::LogCapture log;
+    Sprite::preload(api(), "gone", "pre.png");
+    Sprite::preload(api(), "absent", "gone.png");
+    auto shown = Sprite::create(api(), "shown", "pre.png");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->sprite()->isLoading());
+    EXPECT_FALSE(api()._regist_.Display.contains("gone"));
+    shown->setPosition(100.0, 100.0);
+    api().AttachDisplay(shown);
+    EXPECT_TRUE(near(at(snapshot(), 100, 100), kYellow));
+    EXPECT_EQ(cache.find("zip:image/G.png"), nullptr);
+    EXPECT_EQ(cache.size(), before + 1);
+    EXPECT_TRUE(log.lines().empty()) << (log.lines().empty() ? "" : log.lines().front());
 }
 
 TEST_F(SpriteSource, BackgroundSpriteHasItsManifestSizeBeforeThePictureArrives) {

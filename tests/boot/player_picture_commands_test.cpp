@@ -55,4 +55,46 @@ TEST_F(PackedPicturesTest, SpriteFramesWithARepeatThatIsNoNumberPlayOnePass) {
     EXPECT_TRUE(r.dump["timers"].empty()) << r.dump["timers"].dump();
 }
 
+TEST_F(PackedPicturesTest, PreloadsPastTheTextureBudgetAreEachOnTheScreenInTheStepThatShowsThem) {
+    // Five full screens are more than twice the budget for textures no node shows. Pictures that
+    // were not preloaded arrive meanwhile, and one is let go, so the budget is applied while the
+    // preloads wait; each preload then replaces the last under the same id.
+    const std::vector<Rgb> colours{{200, 40, 40}, {40, 200, 40}, {40, 40, 200}, {200, 200, 40}, {40, 200, 200}};
+    std::string scene = "#hbc 1\nbody\n";
+    std::vector<Picture> pictures{{"other1.png", 1280, 720, {90, 90, 90}}, {"other2.png", 1280, 720, {120, 120, 120}},
+                                  {"late.png", 1280, 720, {250, 250, 250}}};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const std::string name = "pre" + std::to_string(i) + ".png";
+        pictures.push_back({name, 1280, 720, colours[i]});
+        scene += "  call 이미지로딩(파일명=\"" + name + "\")\n";
+    }
+    scene += "  call 이미지(아이디=\"다른\", 파일명=\"other1.png\")\n"
+             "  call 대기(시간=0.1)\n"
+             "  call 삭제(아이디=\"다른\")\n"
+             "  call 이미지(아이디=\"다른\", 파일명=\"other2.png\")\n"
+             "  call 대기(시간=0.1)\n";
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        scene += "  call 이미지(아이디=\"그림\", 파일명=\"pre" + std::to_string(i) + ".png\")\n"
+                 "  call 스크린샷(파일명=\"shown" + std::to_string(i) + ".png\")\n"
+                 "  call 대기(시간=0.1)\n";
+    // Memory clean-up drops a preload not shown yet: it comes in the background again.
+    scene += "  call 삭제(아이디=\"그림\")\n"
+             "  call 삭제(아이디=\"다른\")\n"
+             "  call 이미지로딩(파일명=\"late.png\")\n"
+             "  call 메모리최적화()\n"
+             "  call 이미지(아이디=\"늦은\", 파일명=\"late.png\")\n"
+             "  call 스크린샷(파일명=\"dropped.png\")\n"
+             "  call 대기(시간=0.1)\n"
+             "  call 스크린샷(파일명=\"arrived.png\")\n"
+             "  call 대기(시간=100)\n"
+             "end\n";
+    packGame(scene, pictures);
+    PlayerResult r = run({"--time", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        EXPECT_EQ(pixel("writable/shown" + std::to_string(i) + ".png", 640, 360), colours[i]) << i;
+    EXPECT_EQ(pixel("writable/dropped.png", 640, 360), kBlack);
+    EXPECT_EQ(pixel("writable/arrived.png", 640, 360), (Rgb{250, 250, 250}));
+}
+
 }  // namespace

@@ -289,13 +289,13 @@ TEST_F(ImageCommands, PicturePathsThatLeaveTheGameAreRefusedWithAPrintedLine) {
     std::filesystem::remove(outside);
 }
 
-TEST_F(ImageCommands, LoadingDecodesInTheCallUnregisteredAndMemoryCleanupDropsItUnlessArchivesArePassworded) {
+TEST_F(ImageCommands, LoadingDecodesForTheFirstShowUnregisteredAndMemoryCleanupDropsItUnlessArchivesArePassworded) {
     picture("pre.png", kGreen);
     auto& cache = director().textures();
     const std::string file = root_.path("pre.png");
     const size_t nodes = api()._regist_.Display.size();
     runBody("  call 이미지로딩(파일명=\"pre.png\")\n  call 이미지로딩(파일명=\"없음.png\")\n  call 이미지로딩()\n");
-    ASSERT_NE(cache.find(file), nullptr);  // read before the call returned
+    ASSERT_NE(cache.find(file), nullptr);  // in the cache, its decode waited for by the look-up
     EXPECT_FALSE(director().imageLoader().busy());
     EXPECT_EQ(api()._regist_.Display.size(), nodes);
     // Shown after the preload, before any frame: the cached texture at once.

@@ -223,7 +223,7 @@ TEST_F(SlotLinks, ASlotPictureTakenBeforeTheSlotsFirstSaveMakesItsFolder) {
     // The folders are made inside the writable folder only: a linked one is not gone through.
     fs::create_directory_symlink(outside_.path(), slotPath("6"));
     runBody("  call 스크린샷(파일명=\"save/6/screenshot.png\")\n");
-    EXPECT_TRUE(printedLine("스크린샷 save/6/screenshot.png: save/6 is a link; not written"));
+    EXPECT_TRUE(printedLine("스크린샷 save/6/screenshot.png: save/6: a link; not written"));
     EXPECT_FALSE(exists(outside_.path("screenshot.png")));
 }
 

@@ -1,5 +1,6 @@
 // The texture cache's budget for pictures no longer shown: what stays, what goes and in which order.
 #include "GfxFixture.h"
+#include "LogCapture.h"
 #include "TempFolder.h"
 
 #include <string>
@@ -97,4 +98,92 @@ TEST_F(GfxTest, PicturesShownAgainWithinTheBudgetShareTheirTextureAndDroppedOnes
     ASSERT_FALSE(back->empty());
     EXPECT_EQ(back->contentSize(), (Size{16, 16}));
     EXPECT_LE(cache.unusedBytes(), 2 * kKiB);
+}
+
+namespace {
+
+// Pictures of 16 x 16 (1 KiB as textures), each of its own colour, written as PNG files.
+std::vector<std::string> pictureFiles(testing_support::TempFolder& dir, const std::vector<Color4B>& colours) {
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        files.push_back(dir.path("pre" + std::to_string(i) + ".png"));
+        std::string error;
+        EXPECT_TRUE(engine::savePngAtLevel(solid(16, 16, colours[i]), files.back(), engine::kPngFastest, error)) << error;
+    }
+    return files;
+}
+
+}  // namespace
+
+TEST_F(GfxTest, PreloadsPastTheBudgetStayUntilFirstShownAndAreDrawnInTheFrameThatShowsThem) {
+    testing_support::TempFolder dir;
+    const std::vector<Color4B> colours{{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                                       {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+    const auto files = pictureFiles(dir, colours);
+    TextureCache cache(2 * kKiB);
+    for (const auto& f : files) cache.preloadFile(f);
+    // Unused textures past the budget: they go, the preloads stay.
+    cache.add("a", kib());
+    cache.add("b", kib());
+    cache.add("c", kib());
+    EXPECT_EQ(cache.size(), files.size() + 2);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        // Each shown after the one before has gone unused again, so the budget is passed at every step.
+        auto shown = Sprite::createFromFile(cache, files[i]);
+        ASSERT_FALSE(shown->empty()) << i;
+        shown->setPosition({50, 50});
+        scene_->addChild(shown);
+        const Color4B c = pixelAt(50, 50);
+        EXPECT_EQ((std::vector<int>{c.r, c.g, c.b}), (std::vector<int>{colours[i].r, colours[i].g, colours[i].b})) << i;
+        scene_->removeChild(shown.get());
+        cache.add("after" + std::to_string(i), kib());
+    }
+    // Once shown, a preload counts against the budget like any other picture.
+    cache.add("last", kib());
+    EXPECT_LE(cache.unusedBytes(), 2 * kKiB);
+    EXPECT_LE(cache.size(), 2u);
+}
+
+TEST_F(GfxTest, MemoryCleanupDropsPreloadsWhetherDecodedOrNotAndAFailedOneIsToldOnce) {
+    testing_support::TempFolder dir;
+    const auto files = pictureFiles(dir, {{10, 20, 30, 255}, {40, 50, 60, 255}});
+    TextureCache cache;
+    cache.preloadFile(files[0]);
+    cache.preloadFile(files[1]);
+    ASSERT_NE(cache.find(files[0]), nullptr);  // decoded and made; the other may be on its way still
+    cache.removeUnused();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.find(files[1]), nullptr);
+    EXPECT_NE(cache.get(files[1]), nullptr) << "a dropped preload is loaded again by a later show";
+
+    const std::string broken = dir.path("broken.png");
+    dir.write("broken.png", "no picture");
+    testing_support::LogCapture log;
+    cache.preloadFile(broken);
+    EXPECT_EQ(cache.get(broken), nullptr);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("broken.png cannot be loaded"), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(cache.size(), 1u) << "the failed preload leaves no entry";
+
+    // A picture found nowhere is dropped without a word.
+    cache.preload("nowhere", [] { return DecodedImage{}; });
+    EXPECT_EQ(cache.find("nowhere"), nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(GfxTest, APreloadOfAPictureCachedAlreadyKeepsItFromTheBudgetWithoutAnotherDecode) {
+    TextureCache cache(kKiB);
+    std::weak_ptr<Texture> kept = cache.add("kept", kib());
+    int decodes = 0;
+    cache.preload("kept", [&decodes] {
+        ++decodes;
+        return DecodedImage{};
+    });
+    cache.add("x", kib());
+    cache.add("y", kib());
+    EXPECT_FALSE(kept.expired());
+    EXPECT_EQ(cache.find("kept"), kept.lock());
+    EXPECT_EQ(decodes, 0);
+    cache.add("z", kib());  // shown once, it is in the budget again and goes like any other
+    EXPECT_TRUE(kept.expired());
 }
