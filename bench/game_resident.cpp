@@ -106,17 +106,8 @@ int main(int argc, char** argv) {
         std::vector<std::string> args{KOVA_PLAYER, "--game", KOVA_BUILD_PACKAGE, "--writable", (dir / "w").string(),
                                       "--headless", "--fixed-step", "--seed", "7", "--time", "90", "--input",
                                       input.string()};
-        std::vector<char*> argv2;
-        for (auto& a : args) argv2.push_back(a.data());
-        argv2.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argv2[0], &quiet, nullptr, argv2.data(), environ);
-        posix_spawn_file_actions_destroy(&quiet);
-        if (spawned != 0) return std::fprintf(stderr, "%s cannot be started\n", KOVA_PLAYER), 1;
+        const pid_t pid = playerbench::startQuiet(std::move(args));
+        if (pid < 0) return std::fprintf(stderr, "%s cannot be started\n", KOVA_PLAYER), 1;
         for (const auto& [step, file] : {std::pair{steps[0], title}, std::pair{steps[1], line}}) {
             const auto start = std::chrono::steady_clock::now();
             while (!dumped(file) && std::chrono::steady_clock::now() - start < std::chrono::seconds(120))

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,9 +19,9 @@ extern char** environ;
 
 namespace playerbench {
 
-// Runs the program (the first argument) to its end, without its output; its exit status, or -1
-// when it could not start or did not exit. `spawning` runs just before the process is made.
-inline int spawnQuiet(std::vector<std::string> all, const std::function<void()>& spawning = {}) {
+// Starts the program (the first argument) without its output; its process id, or -1 when it could
+// not start. `spawning` runs just before the process is made.
+inline pid_t startQuiet(std::vector<std::string> all, const std::function<void()>& spawning = {}) {
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -32,7 +33,14 @@ inline int spawnQuiet(std::vector<std::string> all, const std::function<void()>&
     if (spawning) spawning();
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    return rc == 0 ? pid : -1;
+}
+
+// Runs the program to its end, without its output; its exit status, or -1 when it could not start
+// or did not exit.
+inline int spawnQuiet(std::vector<std::string> all, const std::function<void()>& spawning = {}) {
+    const pid_t pid = startQuiet(std::move(all), spawning);
+    if (pid < 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

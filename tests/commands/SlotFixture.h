@@ -70,6 +70,15 @@ protected:
         settleWrites();
     }
     void settleWrites() { api().director().writer().drain(); }
+    // The story waiting at its click, a sleeping thread beside it, and slot 1 saved of them.
+    void saveSlotOne() {
+        buildScene();
+        run("story.hbx");
+        run("sleeper.hbx");
+        frames(30);
+        run("saver.hbx");
+        ASSERT_TRUE(exists(slotPath("1", "info")));
+    }
 
     kova::Dialog& dialog() { return window_->dialog; }
     commands::CommandContext& ctx() { return library().context(); }

@@ -24,12 +24,8 @@ class SlotLinks : public SlotTest {
 protected:
     void SetUp() override {
         SlotTest::SetUp();
-        buildScene();
-        run("story.hbx");
-        run("sleeper.hbx");
-        frames(30);
-        run("saver.hbx");
-        ASSERT_TRUE(exists(slotPath("1", "info")));
+        saveSlotOne();
+        if (HasFatalFailure()) return;
         fs::copy(slotPath("1"), outside_.path("slot"), fs::copy_options::recursive);
     }
     void freshBadSlot() {

@@ -14,12 +14,8 @@ class SlotRefusal : public SlotTest {
 protected:
     void SetUp() override {
         SlotTest::SetUp();
-        buildScene();
-        run("story.hbx");
-        run("sleeper.hbx");
-        frames(30);
-        run("saver.hbx");
-        ASSERT_TRUE(exists(slotPath("1", "info")));
+        saveSlotOne();
+        if (HasFatalFailure()) return;
         std::filesystem::copy(slotPath("1"), slotPath("bad"), std::filesystem::copy_options::recursive);
     }
     void editJson(const std::string& file, const std::function<void(json&)>& edit) {
