@@ -6,6 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "native/StringFile.h"
 
 namespace kova {
 namespace {
@@ -60,38 +63,17 @@ StoreFile StoreFolder::read(const std::string& name, std::size_t limit) const {
         out.status = StoreFile::Status::Unreadable;
         return out;
     }
-    // O_NONBLOCK: a FIFO put in a slot must not hold the open.
-    const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        out.status = errno == ENOENT ? StoreFile::Status::Absent : StoreFile::Status::Unreadable;
-        return out;
+    native::LoadedFile file = native::loadFileAt(fd_, name, limit, false);
+    switch (file.status) {
+        case native::LoadedFile::Status::Read:
+            out.status = StoreFile::Status::Read;
+            out.bytes = std::move(file.text);
+            break;
+        case native::LoadedFile::Status::Missing: out.status = StoreFile::Status::Absent; break;
+        case native::LoadedFile::Status::Refused:
+            out.status = file.overLimit ? StoreFile::Status::TooLarge : StoreFile::Status::Unreadable;
+            break;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        out.status = StoreFile::Status::Unreadable;
-        return out;
-    }
-    if (static_cast<unsigned long long>(st.st_size) > limit) {
-        ::close(fd);
-        out.status = StoreFile::Status::TooLarge;
-        return out;
-    }
-    std::string bytes(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (done != bytes.size()) {
-        out.status = StoreFile::Status::Unreadable;
-        return out;
-    }
-    out.status = StoreFile::Status::Read;
-    out.bytes = std::move(bytes);
     return out;
 }
 

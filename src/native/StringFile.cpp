@@ -34,11 +34,19 @@ private:
     int fd_;
 };
 
+LoadedFile overLimit(std::size_t maxBytes) {
+    LoadedFile out = refused("larger than " + sizeText(maxBytes));
+    out.overLimit = true;
+    return out;
+}
+
 }  // namespace
 
-LoadedFile loadFile(const std::string& path, std::size_t maxBytes) {
+LoadedFile loadFile(const std::string& path, std::size_t maxBytes) { return loadFileAt(AT_FDCWD, path, maxBytes, true); }
+
+LoadedFile loadFileAt(int folder, const std::string& name, std::size_t maxBytes, bool followLinks) {
     // Non-blocking, so that opening a pipe with no writer does not wait for one.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW)));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return {};
         return refused(std::strerror(errno));
@@ -47,7 +55,7 @@ LoadedFile loadFile(const std::string& path, std::size_t maxBytes) {
     if (::fstat(fd.get(), &st) != 0) return refused(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return refused("not a regular file");
     const auto size = static_cast<std::size_t>(st.st_size);
-    if (size > maxBytes) return refused("larger than " + sizeText(maxBytes));
+    if (size > maxBytes) return overLimit(maxBytes);
 
     std::string out;
     out.reserve(size);
@@ -60,7 +68,7 @@ LoadedFile loadFile(const std::string& path, std::size_t maxBytes) {
         }
         if (n == 0) break;
         // The file may grow while it is read.
-        if (out.size() + static_cast<std::size_t>(n) > maxBytes) return refused("larger than " + sizeText(maxBytes));
+        if (out.size() + static_cast<std::size_t>(n) > maxBytes) return overLimit(maxBytes);
         out.append(buf, static_cast<size_t>(n));
     }
     return {LoadedFile::Status::Read, std::move(out), {}};

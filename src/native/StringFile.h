@@ -16,11 +16,14 @@ struct LoadedFile {
     Status status = Status::Missing;
     std::string text;    // Read: the whole content
     std::string reason;  // Refused: why, printable ("not a regular file", ...)
+    bool overLimit = false;  // Refused for its size
 };
 
 // Missing: no file at the path (or no folder on the way). Refused: anything else that is not a
 // regular file of at most maxBytes read to its end.
 LoadedFile loadFile(const std::string& path, std::size_t maxBytes = kMaxLoadedFileBytes);
+// The same for `name` relative to the open folder `folder`; a link is refused unless followLinks.
+LoadedFile loadFileAt(int folder, const std::string& name, std::size_t maxBytes, bool followLinks);
 
 // The content, or nothing when the file is missing or refused; a refusal is printed, naming the file.
 std::optional<std::string> FILE_LoadString(const std::string& path, std::size_t maxBytes = kMaxLoadedFileBytes);
