@@ -153,8 +153,8 @@ TEST_F(SpriteSource, AnArchivedPictureReadAtOnceIsShownAtOnceByALaterBackgroundS
 }
 
 TEST_F(SpriteSource, AnArchivedPicturePreloadedIsShownAtOnceAndOneFoundNowhereIsNoEntryNorMessage) {
-    resourceArchive({{"image/P.png", apitest::pngBytes(16, 8, kYellow)}});
-    api().FILES.set("image/pre.png", "image/P.png");
+    resourceArchive({{"image/PreloadedP.png", apitest::pngBytes(16, 8, kYellow)}});
+    api().FILES.set("image/pre.png", "image/PreloadedP.png");
     api().FILES.set("image/gone.png", "image/G.png");
     auto& cache = api().director().textures();
     const std::size_t before = cache.size();
