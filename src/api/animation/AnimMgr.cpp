@@ -1,12 +1,12 @@
-#include "api/AnimMgr.h"
+#include "api/animation/AnimMgr.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "api/Api.h"
 #include "api/HandlerKinds.h"
-#include "api/Node.h"
 #include "api/Timer.h"
+#include "api/nodes/Node.h"
 #include "base/Log.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"

@@ -1,4 +1,4 @@
-#include "api/BuiltInAnimation.h"
+#include "api/animation/BuiltInAnimation.h"
 
 #include <array>
 #include <cmath>
@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "api/Api.h"
-#include "api/EaseNames.h"
-#include "api/Node.h"
-#include "api/Sprite.h"
-#include "api/SpriteFrames.h"
-#include "api/Tremble.h"
-#include "api/TweenCombined.h"
-#include "api/TweenSimple.h"
+#include "api/animation/EaseNames.h"
+#include "api/animation/SpriteFrames.h"
+#include "api/animation/Tremble.h"
+#include "api/animation/TweenCombined.h"
+#include "api/animation/TweenSimple.h"
+#include "api/nodes/Node.h"
+#include "api/nodes/Sprite.h"
 #include "vm/CommandArgs.h"
 #include "vm/Machine.h"
 #include "vm/TextUtils.h"

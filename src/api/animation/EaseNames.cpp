@@ -1,9 +1,9 @@
-#include "api/EaseNames.h"
+#include "api/animation/EaseNames.h"
 
 #include <array>
 #include <memory>
 
-#include "api/TweenEase.h"
+#include "api/animation/TweenEase.h"
 
 namespace kova {
 namespace {

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "api/TweenAction.h"
+#include "api/animation/TweenAction.h"
 
 namespace kova {
 

@@ -1,12 +1,12 @@
-#include "api/SpriteFrames.h"
+#include "api/animation/SpriteFrames.h"
 
 #include <cmath>
 
 #include "api/Api.h"
 #include "api/HandlerKinds.h"
-#include "api/NodeRecord.h"
-#include "api/Sprite.h"
 #include "api/Timer.h"
+#include "api/nodes/NodeRecord.h"
+#include "api/nodes/Sprite.h"
 #include "base/Log.h"
 #include "native/JsonText.h"
 #include "vm/Value.h"

@@ -1,12 +1,12 @@
-#include "api/Tremble.h"
+#include "api/animation/Tremble.h"
 
 #include <cmath>
 
 #include "api/Api.h"
 #include "api/HandlerKinds.h"
-#include "api/Node.h"
-#include "api/NodeRecord.h"
 #include "api/Timer.h"
+#include "api/nodes/Node.h"
+#include "api/nodes/NodeRecord.h"
 #include "base/Log.h"
 #include "native/JsonText.h"
 

@@ -1,6 +1,6 @@
-#include "api/TweenAction.h"
+#include "api/animation/TweenAction.h"
 
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 #include "engine/gfx/Action.h"
 
 namespace kova {

@@ -1,4 +1,4 @@
-#include "api/TweenCombined.h"
+#include "api/animation/TweenCombined.h"
 
 #include "engine/gfx/Action.h"
 

@@ -2,7 +2,7 @@
 // Actions made of other actions: together, one after another, for ever.
 #include <vector>
 
-#include "api/TweenAction.h"
+#include "api/animation/TweenAction.h"
 
 namespace kova {
 

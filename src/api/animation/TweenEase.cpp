@@ -1,4 +1,4 @@
-#include "api/TweenEase.h"
+#include "api/animation/TweenEase.h"
 
 namespace kova {
 

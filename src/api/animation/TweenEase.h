@@ -2,7 +2,7 @@
 // The inner action on an easing curve of the engine: the twelve named curves (sine, bounce, back with
 // overshoot 1.70158 and 1.70158 x 1.525 in-out, elastic with period 0.3) and the power curves with a
 // rate (EaseIn t^rate, EaseOut t^(1/rate), EaseInOut the two halves). The end state is the inner's.
-#include "api/TweenAction.h"
+#include "api/animation/TweenAction.h"
 #include "engine/gfx/Easing.h"
 
 namespace kova {

@@ -1,12 +1,12 @@
-#include "api/TweenSimple.h"
+#include "api/animation/TweenSimple.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <tuple>
 
 #include "api/Api.h"
-#include "api/EngineNumbers.h"
-#include "api/Node.h"
+#include "api/nodes/EngineNumbers.h"
+#include "api/nodes/Node.h"
 #include "engine/gfx/Action.h"
 
 namespace kova {

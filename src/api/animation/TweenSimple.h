@@ -3,7 +3,7 @@
 // design pixels with y downward; opacity and colour components 0 to 255; angles in degrees.
 #include <array>
 
-#include "api/TweenAction.h"
+#include "api/animation/TweenAction.h"
 
 namespace kova {
 

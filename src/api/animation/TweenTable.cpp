@@ -1,12 +1,12 @@
-#include "api/TweenTable.h"
+#include "api/animation/TweenTable.h"
 
 #include <algorithm>
 #include <array>
 #include <memory>
 
-#include "api/TweenCombined.h"
-#include "api/TweenEase.h"
-#include "api/TweenSimple.h"
+#include "api/animation/TweenCombined.h"
+#include "api/animation/TweenEase.h"
+#include "api/animation/TweenSimple.h"
 
 namespace kova {
 namespace {

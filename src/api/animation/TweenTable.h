@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "api/TweenAction.h"
+#include "api/animation/TweenAction.h"
 
 namespace kova {
 

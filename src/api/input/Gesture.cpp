@@ -1,4 +1,4 @@
-#include "api/Gesture.h"
+#include "api/input/Gesture.h"
 
 #include <cmath>
 

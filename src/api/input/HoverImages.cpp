@@ -1,8 +1,8 @@
-#include "api/HoverImages.h"
+#include "api/input/HoverImages.h"
 
 #include "api/Api.h"
-#include "api/Sprite.h"
-#include "api/TouchManager.h"
+#include "api/input/TouchManager.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/Sprite.h"
 
 namespace kova {

@@ -1,11 +1,11 @@
-#include "api/SceneInput.h"
+#include "api/input/SceneInput.h"
 
 #include "api/Api.h"
-#include "api/HoverImages.h"
-#include "api/Node.h"
 #include "api/Scene.h"
 #include "api/Timer.h"
-#include "api/TouchManager.h"
+#include "api/input/HoverImages.h"
+#include "api/input/TouchManager.h"
+#include "api/nodes/Node.h"
 
 namespace kova {
 namespace {

@@ -1,17 +1,17 @@
-#include "api/TouchManager.h"
+#include "api/input/TouchManager.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <utility>
 
-#include "api/AnimMgr.h"
 #include "api/Api.h"
 #include "api/HandlerKinds.h"
 #include "api/Scene.h"
 #include "api/Timer.h"
-#include "api/TweenAction.h"
-#include "api/TweenSimple.h"
+#include "api/animation/AnimMgr.h"
+#include "api/animation/TweenAction.h"
+#include "api/animation/TweenSimple.h"
 #include "base/Log.h"
 #include "vm/TryCatch.h"
 

@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "api/Gesture.h"
 #include "api/IdMap.h"
-#include "api/Node.h"
-#include "api/TouchOrder.h"
+#include "api/input/Gesture.h"
+#include "api/input/TouchOrder.h"
+#include "api/nodes/Node.h"
 #include "engine/platform/InputDispatcher.h"
 
 namespace kova {

@@ -1,8 +1,8 @@
-#include "api/TouchOrder.h"
+#include "api/input/TouchOrder.h"
 
 #include <algorithm>
 
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 
 namespace kova {
 

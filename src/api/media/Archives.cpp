@@ -1,4 +1,4 @@
-#include "api/Archives.h"
+#include "api/media/Archives.h"
 
 #include "api/Api.h"
 #include "base/Utf8.h"

@@ -1,13 +1,13 @@
-#include "api/ScreenShot.h"
+#include "api/media/ScreenShot.h"
 
 #include <memory>
 #include <vector>
 
 #include "api/Api.h"
-#include "api/Node.h"
 #include "api/Scene.h"
 #include "api/ScriptPath.h"
-#include "api/Sprite.h"
+#include "api/nodes/Node.h"
+#include "api/nodes/Sprite.h"
 #include "base/Log.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/PngWriter.h"

@@ -1,6 +1,6 @@
 // The shader registry of the Api: at most one shader per id, in registration order.
 #include "api/Api.h"
-#include "api/Shader.h"
+#include "api/media/Shader.h"
 
 namespace kova {
 

@@ -1,4 +1,4 @@
-#include "api/SoundRegistry.h"
+#include "api/media/SoundRegistry.h"
 
 #include <cmath>
 #include <limits>

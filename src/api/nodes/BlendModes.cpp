@@ -1,4 +1,4 @@
-#include "api/BlendModes.h"
+#include "api/nodes/BlendModes.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "api/ClippingNode.h"
+#include "api/nodes/ClippingNode.h"
 
-#include "api/NodeRecord.h"
+#include "api/nodes/NodeRecord.h"
 #include "engine/gfx/ClippingNode.h"
 
 namespace kova {

@@ -1,7 +1,7 @@
-#include "api/ColorLayer.h"
+#include "api/nodes/ColorLayer.h"
 
-#include "api/NodeRecord.h"
-#include "api/NodeRecordLists.h"
+#include "api/nodes/NodeRecord.h"
+#include "api/nodes/NodeRecordLists.h"
 #include "engine/gfx/ColorLayer.h"
 
 namespace kova {

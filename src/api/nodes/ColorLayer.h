@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 
 namespace kova {
 

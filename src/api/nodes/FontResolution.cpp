@@ -1,4 +1,4 @@
-#include "api/FontResolution.h"
+#include "api/nodes/FontResolution.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,9 +1,9 @@
-#include "api/Label.h"
+#include "api/nodes/Label.h"
 
 #include "api/Api.h"
-#include "api/EngineNumbers.h"
-#include "api/FontResolution.h"
-#include "api/NodeRecord.h"
+#include "api/nodes/EngineNumbers.h"
+#include "api/nodes/FontResolution.h"
+#include "api/nodes/NodeRecord.h"
 #include "engine/gfx/Director.h"
 #include "engine/text/Label.h"
 #include "native/JsonText.h"

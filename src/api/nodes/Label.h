@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 
 namespace engine {
 class Label;

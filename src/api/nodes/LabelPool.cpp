@@ -1,4 +1,4 @@
-#include "api/LabelPool.h"
+#include "api/nodes/LabelPool.h"
 
 #include "engine/text/Label.h"
 

@@ -1,8 +1,8 @@
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 
 #include "api/Api.h"
-#include "api/EngineNumbers.h"
 #include "api/Scene.h"
+#include "api/nodes/EngineNumbers.h"
 #include "base/Log.h"
 #include "engine/gfx/Action.h"
 #include "engine/gfx/Director.h"

@@ -1,13 +1,13 @@
-#include "api/ClippingNode.h"
-#include "api/ColorLayer.h"
-#include "api/Label.h"
-#include "api/Node.h"
-#include "api/NodeRecord.h"
-#include "api/RenderTexture.h"
-#include "api/Slider.h"
-#include "api/Sprite.h"
-#include "api/TextInput.h"
-#include "api/VideoPlayer.h"
+#include "api/nodes/ClippingNode.h"
+#include "api/nodes/ColorLayer.h"
+#include "api/nodes/Label.h"
+#include "api/nodes/Node.h"
+#include "api/nodes/NodeRecord.h"
+#include "api/nodes/RenderTexture.h"
+#include "api/nodes/Slider.h"
+#include "api/nodes/Sprite.h"
+#include "api/nodes/TextInput.h"
+#include "api/nodes/VideoPlayer.h"
 
 namespace kova {
 

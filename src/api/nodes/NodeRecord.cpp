@@ -1,11 +1,11 @@
-#include "api/NodeRecord.h"
+#include "api/nodes/NodeRecord.h"
 
 #include <limits>
 
 #include "api/Api.h"
-#include "api/Node.h"
 #include "api/Scene.h"
 #include "api/SystemIds.h"
+#include "api/nodes/Node.h"
 #include "base/Log.h"
 #include "native/JsonText.h"
 #include "vm/ValueJson.h"

@@ -1,4 +1,4 @@
-#include "api/NodeRecordLists.h"
+#include "api/nodes/NodeRecordLists.h"
 
 #include "native/JsonText.h"
 

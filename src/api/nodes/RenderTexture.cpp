@@ -1,13 +1,13 @@
-#include "api/RenderTexture.h"
+#include "api/nodes/RenderTexture.h"
 
 #include <algorithm>
 
 #include "api/Api.h"
 #include "api/HandlerKinds.h"
-#include "api/NodeRecord.h"
-#include "api/NodeRecordLists.h"
 #include "api/Scene.h"
 #include "api/Timer.h"
+#include "api/nodes/NodeRecord.h"
+#include "api/nodes/NodeRecordLists.h"
 #include "engine/gfx/ClippingNode.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/RenderTexture.h"

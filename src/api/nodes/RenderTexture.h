@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 
 namespace engine {
 class Renderer;

@@ -1,8 +1,8 @@
-#include "api/Slider.h"
+#include "api/nodes/Slider.h"
 
 #include "api/Api.h"
-#include "api/NodeRecord.h"
 #include "api/ScriptPath.h"
+#include "api/nodes/NodeRecord.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Slider.h"
 #include "native/JsonText.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 
 namespace engine {
 class Slider;

@@ -1,14 +1,14 @@
-#include "api/Sprite.h"
+#include "api/nodes/Sprite.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "api/Api.h"
-#include "api/BlendModes.h"
-#include "api/NodeRecord.h"
-#include "api/NodeRecordLists.h"
 #include "api/ScriptPath.h"
 #include "api/SlotPicture.h"
+#include "api/nodes/BlendModes.h"
+#include "api/nodes/NodeRecord.h"
+#include "api/nodes/NodeRecordLists.h"
 #include "engine/gfx/DecodePool.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"

@@ -1,9 +1,9 @@
-#include "api/TextInput.h"
+#include "api/nodes/TextInput.h"
 
 #include "api/Api.h"
-#include "api/FontResolution.h"
 #include "api/HandlerKinds.h"
-#include "api/NodeRecord.h"
+#include "api/nodes/FontResolution.h"
+#include "api/nodes/NodeRecord.h"
 #include "engine/gfx/Director.h"
 #include "engine/text/TextInput.h"
 #include "native/JsonText.h"

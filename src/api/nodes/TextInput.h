@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/Label.h"
+#include "api/nodes/Label.h"
 
 namespace engine {
 class TextInput;

@@ -1,11 +1,11 @@
-#include "api/VideoPlayer.h"
+#include "api/nodes/VideoPlayer.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "api/Api.h"
-#include "api/NodeRecord.h"
 #include "api/ScriptPath.h"
+#include "api/nodes/NodeRecord.h"
 #include "base/Log.h"
 #include "engine/gfx/Director.h"
 #include "engine/media/VideoPlayer.h"

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 
 namespace engine {
 class VideoPlayer;

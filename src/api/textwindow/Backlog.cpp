@@ -1,8 +1,8 @@
-#include "api/Backlog.h"
+#include "api/textwindow/Backlog.h"
 
 #include "api/Api.h"
-#include "api/Label.h"
-#include "api/NodeRecord.h"
+#include "api/nodes/Label.h"
+#include "api/nodes/NodeRecord.h"
 #include "native/JsonText.h"
 #include "vm/Value.h"
 

@@ -1,9 +1,9 @@
-#include "api/Dialog.h"
+#include "api/textwindow/Dialog.h"
 
 #include "api/Api.h"
 #include "api/HandlerKinds.h"
-#include "api/Label.h"
-#include "api/Node.h"
+#include "api/nodes/Label.h"
+#include "api/nodes/Node.h"
 #include "base/Log.h"
 #include "vm/Machine.h"
 

@@ -29,7 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/DialogConfig.h"
+#include "api/textwindow/DialogConfig.h"
 #include "vm/Thread.h"
 
 namespace vm {

@@ -1,4 +1,4 @@
-#include "api/DialogConfig.h"
+#include "api/textwindow/DialogConfig.h"
 
 #include <type_traits>
 

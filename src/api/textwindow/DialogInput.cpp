@@ -1,9 +1,9 @@
 // Where the text window meets the touch manager and the scene's key hooks.
 #include "api/Api.h"
-#include "api/Dialog.h"
-#include "api/Node.h"
 #include "api/Scene.h"
-#include "api/TouchManager.h"
+#include "api/input/TouchManager.h"
+#include "api/nodes/Node.h"
+#include "api/textwindow/Dialog.h"
 
 namespace kova {
 namespace {

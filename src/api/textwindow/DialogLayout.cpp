@@ -1,15 +1,15 @@
 // Building the window's nodes from the selected record: background, name window, cursor, the name
 // label; the cursor's place; the appear and disappear animations and how long they last.
-#include "api/AnimMgr.h"
 #include "api/Api.h"
-#include "api/Backlog.h"
-#include "api/ColorLayer.h"
-#include "api/Dialog.h"
-#include "api/Label.h"
-#include "api/Sprite.h"
-#include "api/TweenCombined.h"
-#include "api/TweenSimple.h"
 #include "api/Vocabulary.h"
+#include "api/animation/AnimMgr.h"
+#include "api/animation/TweenCombined.h"
+#include "api/animation/TweenSimple.h"
+#include "api/nodes/ColorLayer.h"
+#include "api/nodes/Label.h"
+#include "api/nodes/Sprite.h"
+#include "api/textwindow/Backlog.h"
+#include "api/textwindow/Dialog.h"
 #include "base/Log.h"
 
 namespace kova {

@@ -1,11 +1,11 @@
 // Link blocks: the tappable blocks under the letters of a "연결" run. The first tap selects a
 // block, the second resets the window and continues the waiting thread at the block's label.
 #include "api/Api.h"
-#include "api/ColorLayer.h"
-#include "api/Dialog.h"
-#include "api/Sprite.h"
-#include "api/TweenCombined.h"
-#include "api/TweenSimple.h"
+#include "api/animation/TweenCombined.h"
+#include "api/animation/TweenSimple.h"
+#include "api/nodes/ColorLayer.h"
+#include "api/nodes/Sprite.h"
+#include "api/textwindow/Dialog.h"
 #include "base/Log.h"
 
 namespace kova {

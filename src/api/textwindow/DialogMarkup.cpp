@@ -1,12 +1,12 @@
 // Text and markup as scripts write them: the showing record, markup that acts at once, markup that
 // queues an item, and the closing of the window.
 #include "api/Api.h"
-#include "api/Backlog.h"
-#include "api/Dialog.h"
-#include "api/Label.h"
 #include "api/Timer.h"
-#include "api/TweenCombined.h"
-#include "api/TweenSimple.h"
+#include "api/animation/TweenCombined.h"
+#include "api/animation/TweenSimple.h"
+#include "api/nodes/Label.h"
+#include "api/textwindow/Backlog.h"
+#include "api/textwindow/Dialog.h"
 #include "base/Utf8.h"
 #include "vm/Machine.h"
 

@@ -1,5 +1,5 @@
 // The showing record as saves keep it, its replay by a load, and the waits a load gives back.
-#include "api/Dialog.h"
+#include "api/textwindow/Dialog.h"
 #include "native/JsonText.h"
 #include "api/Api.h"
 #include "vm/Machine.h"

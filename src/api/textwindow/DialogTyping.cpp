@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "api/AnimMgr.h"
 #include "api/Api.h"
-#include "api/Backlog.h"
-#include "api/Dialog.h"
-#include "api/Label.h"
-#include "api/SoundRegistry.h"
 #include "api/Timer.h"
+#include "api/animation/AnimMgr.h"
+#include "api/media/SoundRegistry.h"
+#include "api/nodes/Label.h"
+#include "api/textwindow/Backlog.h"
+#include "api/textwindow/Dialog.h"
 #include "base/Log.h"
 
 namespace kova {

@@ -1,4 +1,4 @@
-#include "boot/Dump.h"
+#include "boot/headless/Dump.h"
 
 #include <sys/resource.h>
 
@@ -6,16 +6,16 @@
 #include <ctime>
 
 #include "api/Api.h"
-#include "api/Backlog.h"
-#include "api/Dialog.h"
-#include "api/DialogConfig.h"
-#include "api/Label.h"
-#include "api/Node.h"
 #include "api/Scene.h"
-#include "api/Slider.h"
-#include "api/SoundRegistry.h"
-#include "api/Sprite.h"
 #include "api/Timer.h"
+#include "api/media/SoundRegistry.h"
+#include "api/nodes/Label.h"
+#include "api/nodes/Node.h"
+#include "api/nodes/Slider.h"
+#include "api/nodes/Sprite.h"
+#include "api/textwindow/Backlog.h"
+#include "api/textwindow/Dialog.h"
+#include "api/textwindow/DialogConfig.h"
 #include "boot/PlayerGlobals.h"
 #include "boot/RemoteScreen.h"
 #include "native/StringFile.h"

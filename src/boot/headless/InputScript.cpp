@@ -1,4 +1,4 @@
-#include "boot/InputScript.h"
+#include "boot/headless/InputScript.h"
 
 #include <algorithm>
 #include <cmath>

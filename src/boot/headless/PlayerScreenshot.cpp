@@ -1,4 +1,4 @@
-#include "boot/PlayerScreenshot.h"
+#include "boot/headless/PlayerScreenshot.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "boot/PlayerTrace.h"
+#include "boot/headless/PlayerTrace.h"
 
 #include "base/Log.h"
 

@@ -1,4 +1,4 @@
-#include "boot/ShownLineLog.h"
+#include "boot/headless/ShownLineLog.h"
 
 #include <cerrno>
 #include <cstring>

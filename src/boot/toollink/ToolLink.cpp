@@ -1,10 +1,10 @@
-#include "boot/ToolLink.h"
+#include "boot/toollink/ToolLink.h"
 
 #include <cmath>
 
-#include "boot/ToolLinkAnnouncer.h"
-#include "boot/ToolLinkLog.h"
-#include "boot/ToolLinkServer.h"
+#include "boot/toollink/ToolLinkAnnouncer.h"
+#include "boot/toollink/ToolLinkLog.h"
+#include "boot/toollink/ToolLinkServer.h"
 #include "native/BroadcastAddress.h"
 
 namespace boot {

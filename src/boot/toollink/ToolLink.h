@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "boot/ToolLinkConfig.h"
-#include "boot/ToolLinkHost.h"
+#include "boot/toollink/ToolLinkConfig.h"
+#include "boot/toollink/ToolLinkHost.h"
 #include "engine/media/Scheduler.h"
 
 namespace boot {

@@ -1,4 +1,4 @@
-#include "boot/ToolLinkAllowList.h"
+#include "boot/toollink/ToolLinkAllowList.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

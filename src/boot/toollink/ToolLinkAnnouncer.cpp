@@ -1,4 +1,4 @@
-#include "boot/ToolLinkAnnouncer.h"
+#include "boot/toollink/ToolLinkAnnouncer.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "boot/ToolLinkAllowList.h"
+#include "boot/toollink/ToolLinkAllowList.h"
 
 namespace boot {
 

@@ -1,4 +1,4 @@
-#include "boot/ToolLinkDigest.h"
+#include "boot/toollink/ToolLinkDigest.h"
 
 #include <openssl/evp.h>
 

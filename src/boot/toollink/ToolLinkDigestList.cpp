@@ -1,4 +1,4 @@
-#include "boot/ToolLinkDigestList.h"
+#include "boot/toollink/ToolLinkDigestList.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "boot/ToolLinkLog.h"
-#include "boot/ToolLinkPaths.h"
+#include "boot/toollink/ToolLinkLog.h"
+#include "boot/toollink/ToolLinkPaths.h"
 
 namespace boot {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "boot/ToolLinkDigest.h"
-#include "boot/ToolLinkFd.h"
+#include "boot/toollink/ToolLinkDigest.h"
+#include "boot/toollink/ToolLinkFd.h"
 
 namespace boot {
 

@@ -1,4 +1,4 @@
-#include "boot/ToolLinkFrame.h"
+#include "boot/toollink/ToolLinkFrame.h"
 
 namespace boot {
 

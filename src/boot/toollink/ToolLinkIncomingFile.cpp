@@ -1,4 +1,4 @@
-#include "boot/ToolLinkIncomingFile.h"
+#include "boot/toollink/ToolLinkIncomingFile.h"
 
 #include <fcntl.h>
 #include <stdio.h>

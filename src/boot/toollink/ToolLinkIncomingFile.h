@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "boot/ToolLinkFd.h"
+#include "boot/toollink/ToolLinkFd.h"
 
 namespace boot {
 

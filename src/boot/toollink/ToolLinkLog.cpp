@@ -1,4 +1,4 @@
-#include "boot/ToolLinkLog.h"
+#include "boot/toollink/ToolLinkLog.h"
 
 #include "base/Log.h"
 

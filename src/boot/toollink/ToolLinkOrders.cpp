@@ -1,11 +1,11 @@
-#include "boot/ToolLinkOrders.h"
+#include "boot/toollink/ToolLinkOrders.h"
 
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
 
-#include "boot/ToolLinkFrame.h"
-#include "boot/ToolLinkPaths.h"
+#include "boot/toollink/ToolLinkFrame.h"
+#include "boot/toollink/ToolLinkPaths.h"
 #include "vm/ModulePath.h"
 #include "vm/TextUtils.h"
 

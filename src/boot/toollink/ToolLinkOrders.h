@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "boot/ToolLinkConfig.h"
-#include "boot/ToolLinkDigestList.h"
-#include "boot/ToolLinkHost.h"
-#include "boot/ToolLinkLog.h"
-#include "boot/ToolLinkRetiredFiles.h"
-#include "boot/ToolLinkTransfer.h"
+#include "boot/toollink/ToolLinkConfig.h"
+#include "boot/toollink/ToolLinkDigestList.h"
+#include "boot/toollink/ToolLinkHost.h"
+#include "boot/toollink/ToolLinkLog.h"
+#include "boot/toollink/ToolLinkRetiredFiles.h"
+#include "boot/toollink/ToolLinkTransfer.h"
 
 namespace boot {
 

@@ -1,4 +1,4 @@
-#include "boot/ToolLinkPaths.h"
+#include "boot/toollink/ToolLinkPaths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "boot/ToolLinkFd.h"
+#include "boot/toollink/ToolLinkFd.h"
 
 namespace boot {
 

@@ -1,4 +1,4 @@
-#include "boot/ToolLinkRetiredFiles.h"
+#include "boot/toollink/ToolLinkRetiredFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "boot/ToolLinkServer.h"
+#include "boot/toollink/ToolLinkServer.h"
 
 #include <arpa/inet.h>
 #include <sys/socket.h>

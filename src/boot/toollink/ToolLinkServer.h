@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "boot/ToolLinkConfig.h"
-#include "boot/ToolLinkFd.h"
-#include "boot/ToolLinkLog.h"
-#include "boot/ToolLinkOrders.h"
-#include "boot/ToolLinkSession.h"
+#include "boot/toollink/ToolLinkConfig.h"
+#include "boot/toollink/ToolLinkFd.h"
+#include "boot/toollink/ToolLinkLog.h"
+#include "boot/toollink/ToolLinkOrders.h"
+#include "boot/toollink/ToolLinkSession.h"
 
 namespace boot {
 

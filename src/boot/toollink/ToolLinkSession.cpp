@@ -1,4 +1,4 @@
-#include "boot/ToolLinkSession.h"
+#include "boot/toollink/ToolLinkSession.h"
 
 #include <algorithm>
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "boot/ToolLinkConfig.h"
-#include "boot/ToolLinkDigestList.h"
-#include "boot/ToolLinkFrame.h"
-#include "boot/ToolLinkLog.h"
-#include "boot/ToolLinkOrders.h"
-#include "boot/ToolLinkTransfer.h"
+#include "boot/toollink/ToolLinkConfig.h"
+#include "boot/toollink/ToolLinkDigestList.h"
+#include "boot/toollink/ToolLinkFrame.h"
+#include "boot/toollink/ToolLinkLog.h"
+#include "boot/toollink/ToolLinkOrders.h"
+#include "boot/toollink/ToolLinkTransfer.h"
 
 namespace boot {
 

@@ -1,8 +1,8 @@
-#include "boot/ToolLinkTransfer.h"
+#include "boot/toollink/ToolLinkTransfer.h"
 
 #include <algorithm>
 
-#include "boot/ToolLinkFrame.h"
+#include "boot/toollink/ToolLinkFrame.h"
 
 namespace boot {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "boot/ToolLinkIncomingFile.h"
+#include "boot/toollink/ToolLinkIncomingFile.h"
 
 namespace boot {
 

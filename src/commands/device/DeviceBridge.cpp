@@ -1,4 +1,4 @@
-#include "commands/DeviceBridge.h"
+#include "commands/device/DeviceBridge.h"
 
 #include "vm/Machine.h"
 

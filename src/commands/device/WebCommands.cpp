@@ -11,7 +11,7 @@
 #include "commands/CommandContext.h"
 #include "commands/Families.h"
 #include "commands/OutsideWaits.h"
-#include "commands/WebRequests.h"
+#include "commands/device/WebRequests.h"
 #include "vm/Machine.h"
 #include "vm/TextUtils.h"
 #include "vm/TryCatch.h"

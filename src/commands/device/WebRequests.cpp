@@ -1,4 +1,4 @@
-#include "commands/WebRequests.h"
+#include "commands/device/WebRequests.h"
 
 #include <curl/curl.h>
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "api/AnimMgr.h"
 #include "api/Api.h"
-#include "api/BuiltInAnimation.h"
-#include "api/Node.h"
 #include "api/SystemIds.h"
+#include "api/animation/AnimMgr.h"
+#include "api/animation/BuiltInAnimation.h"
+#include "api/nodes/Node.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"

@@ -11,15 +11,15 @@
 #include <optional>
 #include <string>
 
-#include "api/AnimMgr.h"
 #include "api/Api.h"
 #include "api/HandlerKinds.h"
-#include "api/Sprite.h"
-#include "api/TouchManager.h"
+#include "api/animation/AnimMgr.h"
+#include "api/input/TouchManager.h"
+#include "api/nodes/Sprite.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"
-#include "commands/LabelTaps.h"
+#include "commands/display/LabelTaps.h"
 #include "vm/Machine.h"
 
 namespace commands {

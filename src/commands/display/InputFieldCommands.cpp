@@ -4,7 +4,7 @@
 #include <string>
 
 #include "api/Api.h"
-#include "api/TextInput.h"
+#include "api/nodes/TextInput.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"

@@ -1,4 +1,4 @@
-#include "commands/LabelTaps.h"
+#include "commands/display/LabelTaps.h"
 
 #include "vm/Machine.h"
 #include "vm/TryCatch.h"

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "api/Api.h"
-#include "api/Dialog.h"
 #include "api/HandlerKinds.h"
-#include "api/Node.h"
 #include "api/Timer.h"
 #include "api/Vocabulary.h"
+#include "api/nodes/Node.h"
+#include "api/textwindow/Dialog.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "api/Api.h"
-#include "api/Slider.h"
+#include "api/nodes/Slider.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"

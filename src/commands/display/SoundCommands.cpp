@@ -13,8 +13,8 @@
 
 #include "api/Api.h"
 #include "api/HandlerKinds.h"
-#include "api/SoundRegistry.h"
 #include "api/Timer.h"
+#include "api/media/SoundRegistry.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/ContextParts.h"

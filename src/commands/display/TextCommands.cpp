@@ -5,7 +5,7 @@
 #include <string>
 
 #include "api/Api.h"
-#include "api/Label.h"
+#include "api/nodes/Label.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"

@@ -11,16 +11,16 @@
 #include <string>
 
 #include "api/Api.h"
-#include "api/ColorLayer.h"
 #include "api/HandlerKinds.h"
-#include "api/Node.h"
 #include "api/Scene.h"
-#include "api/TouchManager.h"
+#include "api/input/TouchManager.h"
+#include "api/nodes/ColorLayer.h"
+#include "api/nodes/Node.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/ContextParts.h"
 #include "commands/Families.h"
-#include "commands/LabelTaps.h"
+#include "commands/display/LabelTaps.h"
 #include "vm/Machine.h"
 
 namespace commands {

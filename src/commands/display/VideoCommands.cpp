@@ -3,8 +3,8 @@
 #include <string>
 
 #include "api/Api.h"
-#include "api/VideoPlayer.h"
 #include "api/Vocabulary.h"
+#include "api/nodes/VideoPlayer.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"

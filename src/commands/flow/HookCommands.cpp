@@ -14,9 +14,9 @@
 
 #include "api/Api.h"
 #include "api/HandlerKinds.h"
-#include "api/Node.h"
 #include "api/Scene.h"
 #include "api/Timer.h"
+#include "api/nodes/Node.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/ContextParts.h"

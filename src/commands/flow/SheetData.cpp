@@ -1,4 +1,4 @@
-#include "commands/SheetData.h"
+#include "commands/flow/SheetData.h"
 
 #include <filesystem>
 #include <system_error>

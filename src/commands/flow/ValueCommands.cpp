@@ -14,7 +14,7 @@
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"
-#include "commands/SheetData.h"
+#include "commands/flow/SheetData.h"
 #include "vm/Machine.h"
 #include "vm/TextUtils.h"
 

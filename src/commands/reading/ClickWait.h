@@ -1,7 +1,7 @@
 #pragma once
 // The two click catchers that the reading-flow commands fire as if they were tapped: the text
 // window's "KOVA_Dialog_touch" and the click wait's "ClickWait" (DialogueCommands.cpp).
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 
 namespace kova {
 class Api;

@@ -17,8 +17,8 @@
 #include <variant>
 
 #include "api/Api.h"
-#include "api/Dialog.h"
-#include "api/DialogConfig.h"
+#include "api/textwindow/Dialog.h"
+#include "api/textwindow/DialogConfig.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/ContextParts.h"

@@ -6,16 +6,16 @@
 // in its field `callstack` and the storable touch kind resumeThread, and, when it has a delay, the
 // timer "KOVA_ClickWait_Update". It ends once, by whichever comes first; the thread is held as a
 // ThreadRef, so a wait whose thread ended, or one from before a load, resumes nothing.
-#include "commands/ClickWait.h"
+#include "commands/reading/ClickWait.h"
 
 #include <memory>
 
 #include "api/Api.h"
-#include "api/Dialog.h"
 #include "api/HandlerKinds.h"
-#include "api/Node.h"
 #include "api/Timer.h"
-#include "api/TouchManager.h"
+#include "api/input/TouchManager.h"
+#include "api/nodes/Node.h"
+#include "api/textwindow/Dialog.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/ContextParts.h"

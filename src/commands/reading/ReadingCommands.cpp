@@ -8,17 +8,17 @@
 #include <optional>
 
 #include "api/Api.h"
-#include "api/Backlog.h"
-#include "api/Dialog.h"
-#include "api/Node.h"
-#include "api/SceneInput.h"
 #include "api/Timer.h"
+#include "api/input/SceneInput.h"
+#include "api/nodes/Node.h"
+#include "api/textwindow/Backlog.h"
+#include "api/textwindow/Dialog.h"
 #include "commands/Args.h"
-#include "commands/ClickWait.h"
 #include "commands/CommandContext.h"
 #include "commands/ContextParts.h"
 #include "commands/Families.h"
-#include "commands/ReadingFlow.h"
+#include "commands/reading/ClickWait.h"
+#include "commands/reading/ReadingFlow.h"
 #include "vm/Machine.h"
 #include "vm/TextUtils.h"
 

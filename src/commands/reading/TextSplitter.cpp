@@ -1,4 +1,4 @@
-#include "commands/TextSplitter.h"
+#include "commands/reading/TextSplitter.h"
 
 #include "base/Utf8.h"
 #include "vm/TextUtils.h"

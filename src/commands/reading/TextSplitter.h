@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/Dialog.h"
+#include "api/textwindow/Dialog.h"
 
 namespace commands {
 

@@ -1,4 +1,4 @@
-#include "commands/SlotFolder.h"
+#include "commands/slots/SlotFolder.h"
 
 #include "api/SaveStore.h"
 

@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "api/Api.h"
-#include "api/NodeRecord.h"
 #include "api/SaveStore.h"
 #include "api/ScriptPath.h"
 #include "api/SystemIds.h"
+#include "api/nodes/NodeRecord.h"
 #include "commands/CommandContext.h"
-#include "commands/SlotRecords.h"
+#include "commands/slots/SlotRecords.h"
 #include "engine/gfx/Director.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"

@@ -16,12 +16,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/Backlog.h"
-#include "api/Dialog.h"
-#include "api/DialogConfig.h"
 #include "api/HandlerKinds.h"
-#include "api/SoundRegistry.h"
-#include "commands/SlotFolder.h"
+#include "api/media/SoundRegistry.h"
+#include "api/textwindow/Backlog.h"
+#include "api/textwindow/Dialog.h"
+#include "api/textwindow/DialogConfig.h"
+#include "commands/slots/SlotFolder.h"
 #include "vm/Value.h"
 #include "vm/VmState.h"
 

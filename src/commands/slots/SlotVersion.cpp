@@ -1,4 +1,4 @@
-#include "commands/SlotVersion.h"
+#include "commands/slots/SlotVersion.h"
 
 #include <utility>
 

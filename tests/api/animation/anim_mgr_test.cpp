@@ -8,7 +8,7 @@
 
 #include "ApiFixture.h"
 #include "LogCapture.h"
-#include "api/AnimMgr.h"
+#include "api/animation/AnimMgr.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"
 

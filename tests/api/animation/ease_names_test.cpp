@@ -5,9 +5,9 @@
 #include <string>
 
 #include "TweenFixture.h"
-#include "api/EaseNames.h"
-#include "api/TweenEase.h"
-#include "api/TweenSimple.h"
+#include "api/animation/EaseNames.h"
+#include "api/animation/TweenEase.h"
+#include "api/animation/TweenSimple.h"
 
 namespace {
 

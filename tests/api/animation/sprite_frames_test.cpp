@@ -8,10 +8,10 @@
 #include "NamedAnimationFixture.h"
 #include "PictureFixture.h"
 #include "api/Api.h"
-#include "api/NodeRecord.h"
-#include "api/Sprite.h"
-#include "api/SpriteFrames.h"
 #include "api/Timer.h"
+#include "api/animation/SpriteFrames.h"
+#include "api/nodes/NodeRecord.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 

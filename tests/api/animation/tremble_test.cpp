@@ -1,7 +1,7 @@
 // The tremble ("떨림") on its timer: random jitter from Api::uniform around the base every frame,
 // back at the base when its time is up, paused by tweens, ended by a cleared onAnim or a missing node,
 // and started again from its saved user data.
-#include "api/Tremble.h"
+#include "api/animation/Tremble.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,7 +10,7 @@
 #include "TweenFixture.h"
 #include "api/Api.h"
 #include "api/Timer.h"
-#include "api/TweenSimple.h"
+#include "api/animation/TweenSimple.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <set>
 
 #include "TweenFixture.h"
-#include "api/TweenCombined.h"
-#include "api/TweenSimple.h"
-#include "api/TweenTable.h"
+#include "api/animation/TweenCombined.h"
+#include "api/animation/TweenSimple.h"
+#include "api/animation/TweenTable.h"
 
 namespace {
 

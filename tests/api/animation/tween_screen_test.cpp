@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "TweenFixture.h"
-#include "api/TweenCombined.h"
-#include "api/TweenEase.h"
-#include "api/TweenSimple.h"
-#include "api/TweenTable.h"
+#include "api/animation/TweenCombined.h"
+#include "api/animation/TweenEase.h"
+#include "api/animation/TweenSimple.h"
+#include "api/animation/TweenTable.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "LogCapture.h"
 #include "PictureFixture.h"
 #include "TouchFixture.h"
-#include "api/HoverImages.h"
-#include "api/Sprite.h"
 #include "api/Timer.h"
+#include "api/input/HoverImages.h"
+#include "api/nodes/Sprite.h"
 
 namespace {
 

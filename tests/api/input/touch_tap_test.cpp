@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "TouchFixture.h"
-#include "api/AnimMgr.h"
-#include "api/TweenSimple.h"
+#include "api/animation/AnimMgr.h"
+#include "api/animation/TweenSimple.h"
 #include "engine/gfx/Action.h"
 #include "vm/Machine.h"
 

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "LogCapture.h"
-#include "api/Sprite.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/Sprite.h"
 #include "native/ZipArchives.h"
 

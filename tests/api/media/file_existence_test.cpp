@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "PictureFixture.h"
-#include "api/Slider.h"
-#include "api/Sprite.h"
+#include "api/nodes/Slider.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 

@@ -6,9 +6,9 @@
 
 #include "LogCapture.h"
 
-#include "api/ColorLayer.h"
-#include "api/ScreenShot.h"
-#include "api/Sprite.h"
+#include "api/media/ScreenShot.h"
+#include "api/nodes/ColorLayer.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 

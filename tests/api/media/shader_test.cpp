@@ -4,9 +4,9 @@
 
 #include "LogCapture.h"
 
-#include "api/RenderTexture.h"
-#include "api/Shader.h"
-#include "api/Sprite.h"
+#include "api/media/Shader.h"
+#include "api/nodes/RenderTexture.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Sprite.h"
 

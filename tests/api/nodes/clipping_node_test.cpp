@@ -1,8 +1,8 @@
 // Clipping nodes: the rectangle, what shows of their children, and re-creation from a record.
 #include "PictureFixture.h"
 
-#include "api/ClippingNode.h"
-#include "api/Sprite.h"
+#include "api/nodes/ClippingNode.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/ClippingNode.h"
 
 namespace {

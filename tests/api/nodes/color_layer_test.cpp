@@ -1,7 +1,7 @@
 // Colour layers: the rectangle they cover (drawn and touched), and re-creation from a record.
 #include "PictureFixture.h"
 
-#include "api/ColorLayer.h"
+#include "api/nodes/ColorLayer.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "ApiFixture.h"
 #include "TextNodeFixture.h"
-#include "api/Label.h"
-#include "api/NodeRecord.h"
-#include "api/TweenSimple.h"
+#include "api/animation/TweenSimple.h"
+#include "api/nodes/Label.h"
+#include "api/nodes/NodeRecord.h"
 #include "engine/text/Label.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Labels: the font they are drawn with, their text, effects, colour, size and records.
 #include "TextNodeFixture.h"
-#include "api/NodeRecord.h"
+#include "api/nodes/NodeRecord.h"
 
 namespace {
 

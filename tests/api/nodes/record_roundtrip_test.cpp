@@ -5,7 +5,7 @@
 
 #include "ApiFixture.h"
 #include "LogCapture.h"
-#include "api/NodeRecord.h"
+#include "api/nodes/NodeRecord.h"
 
 namespace {
 

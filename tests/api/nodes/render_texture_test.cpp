@@ -4,9 +4,9 @@
 
 #include "LogCapture.h"
 
-#include "api/ClippingNode.h"
-#include "api/RenderTexture.h"
-#include "api/Sprite.h"
+#include "api/nodes/ClippingNode.h"
+#include "api/nodes/RenderTexture.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/RenderTexture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Sliders: made from files or from the archive, their value, and re-creation from a record.
 #include "PictureFixture.h"
 
-#include "api/Slider.h"
+#include "api/nodes/Slider.h"
 #include "engine/gfx/Slider.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // What sprites put on screen: anchors, parents, flips, colour and blend modes, read back as pixels.
 #include "PictureFixture.h"
 
-#include "api/ColorLayer.h"
-#include "api/Sprite.h"
+#include "api/nodes/ColorLayer.h"
+#include "api/nodes/Sprite.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Sprites saved as records and made again from them.
 #include "PictureFixture.h"
 
-#include "api/BlendModes.h"
-#include "api/Sprite.h"
+#include "api/nodes/BlendModes.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/Sprite.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "LogCapture.h"
 #include "PictureFixture.h"
 
-#include "api/Sprite.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 

@@ -1,7 +1,7 @@
 // Video nodes: the packaged file, the player's size, playing, records, files that cannot be played.
 #include "ApiFixture.h"
 #include "LogCapture.h"
-#include "api/VideoPlayer.h"
+#include "api/nodes/VideoPlayer.h"
 #include "engine/media/TestClip.h"
 #include "engine/media/VideoPlayer.h"
 

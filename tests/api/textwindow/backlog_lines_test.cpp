@@ -2,7 +2,7 @@
 #include <variant>
 
 #include "ApiFixture.h"
-#include "api/Backlog.h"
+#include "api/textwindow/Backlog.h"
 
 namespace {
 

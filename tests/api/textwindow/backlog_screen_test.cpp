@@ -1,6 +1,6 @@
 // The backlog on screen: the column of labels, their place, scrolling, hiding and the display clears.
 #include "TextNodeFixture.h"
-#include "api/Backlog.h"
+#include "api/textwindow/Backlog.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "DialogFixture.h"
 #include "LogCapture.h"
 #include "PictureFixture.h"
-#include "api/ColorLayer.h"
-#include "api/Sprite.h"
+#include "api/nodes/ColorLayer.h"
+#include "api/nodes/Sprite.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "DialogFixture.h"
 #include "PictureFixture.h"
-#include "api/Sprite.h"
+#include "api/nodes/Sprite.h"
 #include "engine/media/TestMedia.h"
 
 namespace {

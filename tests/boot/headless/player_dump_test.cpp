@@ -2,10 +2,10 @@
 // machine hold them.
 #include "api/ApiFixture.h"
 
-#include "api/ColorLayer.h"
-#include "api/Sprite.h"
-#include "boot/Dump.h"
+#include "api/nodes/ColorLayer.h"
+#include "api/nodes/Sprite.h"
 #include "boot/PlayerGlobals.h"
+#include "boot/headless/Dump.h"
 #include "engine/gfx/Image.h"
 #include "vm/Machine.h"
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "boot/InputScript.h"
+#include "boot/headless/InputScript.h"
 
 namespace {
 

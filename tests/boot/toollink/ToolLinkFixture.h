@@ -20,8 +20,8 @@
 
 #include "LogCapture.h"
 #include "TempFolder.h"
-#include "boot/ToolLink.h"
-#include "boot/ToolLinkFrame.h"
+#include "boot/toollink/ToolLink.h"
+#include "boot/toollink/ToolLinkFrame.h"
 
 namespace toollink_test {
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
-#include "boot/ToolLinkIncomingFile.h"
-#include "boot/ToolLinkRetiredFiles.h"
+#include "boot/toollink/ToolLinkIncomingFile.h"
+#include "boot/toollink/ToolLinkRetiredFiles.h"
 
 using boot::IncomingFile;
 using boot::UniqueFd;

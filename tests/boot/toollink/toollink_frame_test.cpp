@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "boot/ToolLinkDigest.h"
-#include "boot/ToolLinkFrame.h"
+#include "boot/toollink/ToolLinkDigest.h"
+#include "boot/toollink/ToolLinkFrame.h"
 
 using boot::parseFieldNumber;
 using boot::parseFrameHeader;

@@ -7,7 +7,7 @@
 
 #include "ToolLinkFixture.h"
 #include "base/Utf8.h"
-#include "boot/ToolLinkDigest.h"
+#include "boot/toollink/ToolLinkDigest.h"
 
 using namespace toollink_test;
 using boot::digestOf;

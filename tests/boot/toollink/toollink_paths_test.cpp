@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
-#include "boot/ToolLinkPaths.h"
+#include "boot/toollink/ToolLinkPaths.h"
 
 using boot::OpenStatus;
 using boot::ToolPathKind;

@@ -2,8 +2,8 @@
 // animation reaches and in what order, what stopping leaves, and what a keyframe run is given.
 #include "PictureCommandFixture.h"
 
-#include "api/AnimMgr.h"
 #include "api/Timer.h"
+#include "api/animation/AnimMgr.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "LogCapture.h"
-#include "api/DialogConfig.h"
 #include "api/HandlerKinds.h"
-#include "api/NodeRecord.h"
-#include "api/RenderTexture.h"
-#include "api/Shader.h"
 #include "api/Timer.h"
+#include "api/media/Shader.h"
+#include "api/nodes/NodeRecord.h"
+#include "api/nodes/RenderTexture.h"
+#include "api/textwindow/DialogConfig.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "DisplayCommandFixture.h"
 #include "LogCapture.h"
-#include "api/AnimMgr.h"
 #include "api/HandlerKinds.h"
-#include "api/Sprite.h"
+#include "api/animation/AnimMgr.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TextureCache.h"

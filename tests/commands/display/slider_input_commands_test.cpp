@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "DisplayCommandFixture.h"
-#include "api/Slider.h"
-#include "api/TextInput.h"
+#include "api/nodes/Slider.h"
+#include "api/nodes/TextInput.h"
 #include "engine/gfx/Slider.h"
 #include "engine/text/TextInput.h"
 

@@ -8,9 +8,9 @@
 #include "DisplayCommandFixture.h"
 #include "LogCapture.h"
 #include "api/HandlerKinds.h"
-#include "api/Label.h"
 #include "api/Timer.h"
-#include "api/VideoPlayer.h"
+#include "api/nodes/Label.h"
+#include "api/nodes/VideoPlayer.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "DisplayCommandFixture.h"
-#include "api/ColorLayer.h"
 #include "api/HandlerKinds.h"
 #include "api/Scene.h"
+#include "api/nodes/ColorLayer.h"
 
 namespace {
 

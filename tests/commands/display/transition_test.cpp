@@ -5,10 +5,10 @@
 #include "PictureCommandFixture.h"
 
 #include "LogCapture.h"
-#include "api/DialogConfig.h"
 #include "api/HandlerKinds.h"
-#include "api/Shader.h"
 #include "api/Timer.h"
+#include "api/media/Shader.h"
+#include "api/textwindow/DialogConfig.h"
 
 namespace {
 

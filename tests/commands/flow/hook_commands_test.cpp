@@ -6,8 +6,8 @@
 #include "CommandFixture.h"
 #include "api/Api.h"
 #include "api/HandlerKinds.h"
-#include "api/Node.h"
 #include "api/Scene.h"
+#include "api/nodes/Node.h"
 #include "vm/VmState.h"
 
 namespace {

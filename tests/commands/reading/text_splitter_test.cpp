@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/TextSplitter.h"
+#include "commands/reading/TextSplitter.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "SlotFixture.h"
-#include "api/AnimMgr.h"
 #include "api/SystemIds.h"
 #include "api/Timer.h"
+#include "api/animation/AnimMgr.h"
 #include "engine/gfx/Image.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/media/TestMedia.h"

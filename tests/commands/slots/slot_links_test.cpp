@@ -11,7 +11,7 @@
 #include "LogCapture.h"
 #include "SlotFixture.h"
 #include "TempFolder.h"
-#include "api/Sprite.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/TextureCache.h"
 

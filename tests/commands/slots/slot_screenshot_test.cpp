@@ -1,9 +1,9 @@
 // The slot's picture: written with the slot, and read again by a sprite made after the slot is
 // saved over (the slot screens show "save/<n>/screenshot.png").
 #include "SlotFixture.h"
-#include "api/FileExistence.h"
 #include "api/ScriptPath.h"
-#include "api/Sprite.h"
+#include "api/media/FileExistence.h"
+#include "api/nodes/Sprite.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"
 #include "engine/gfx/TextureCache.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "commands/SlotVersion.h"
+#include "commands/slots/SlotVersion.h"
 
 namespace {
 
