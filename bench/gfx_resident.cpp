@@ -155,7 +155,8 @@ int main(int argc, char** argv) {
     if (!writePicture(picture)) return 1;
     int failed = 0;
     for (std::string flag : {"--measure", "--measure-gl"}) {
-        const auto child = playerbench::start("/proc/self/exe", {argv[0], flag, picture}, playerbench::Output::Inherited);
+        const auto child =
+            playerbench::start("/proc/self/exe", {argv[0], flag, picture}, playerbench::Output::Inherited);
         if (child.pid < 0 || playerbench::exitStatus(child.pid) != 0) failed = 1;
         std::printf("\n");
     }
