@@ -1,7 +1,6 @@
 #include "api/textwindow/DialogConfig.h"
 
-#include <type_traits>
-
+#include "api/textwindow/DialogConfigFields.h"
 #include "native/JsonText.h"
 #include "vm/Value.h"
 
@@ -10,81 +9,18 @@ namespace {
 
 using nlohmann::json;
 
-// Every field of each record, by its saved name; C is the record, const or not.
-template <class C, class F>
-void cursorFields(C& c, F&& f) {
-    f("sprite", c.sprite);
-    f("anim", c.anim);
-    f("width", c.width);
-    f("height", c.height);
-    f("color", c.color);
-}
-
-template <class C, class F>
-void nameFields(C& c, F&& f) {
-    f("x", c.x);
-    f("y", c.y);
-    f("width", c.width);
-    f("height", c.height);
-    f("path", c.path);
-    f("background_color", c.background_color);
-    f("font", c.font);
-    f("text_size", c.text_size);
-    f("text_color", c.text_color);
-    f("text_align", c.text_align);
-    f("text_outline", c.text_outline);
-    f("text_shadow", c.text_shadow);
-    f("text_outglow", c.text_outglow);
-}
-
-template <class C, class F>
-void linkBlockFields(C& c, F&& f) {
-    f("color", c.color);
-    f("fitWidth", c.fitWidth);
-    f("unselect", c.unselect);
-    f("select", c.select);
-    f("linkSound", c.linkSound);
-}
-
-template <class C, class F>
-void configFields(C& c, F&& f) {
-    f("x", c.x);
-    f("y", c.y);
-    f("width", c.width);
-    f("height", c.height);
-    f("path", c.path);
-    f("background_color", c.background_color);
-    f("marginX", c.marginX);
-    f("marginY", c.marginY);
-    f("lineGap", c.lineGap);
-    f("font", c.font);
-    f("size", c.size);
-    f("text_color", c.text_color);
-    f("text_rate", c.text_rate);
-    f("text_anim", c.text_anim);
-    f("sound", c.sound);
-    f("keyName", c.keyName);
-    f("effect", c.effect);
-    f("effectSec", c.effectSec);
-    f("appearAnim", c.appearAnim);
-    f("disappearAnim", c.disappearAnim);
-    f("text_outline", c.text_outline);
-    f("text_shadow", c.text_shadow);
-    f("text_outglow", c.text_outglow);
-}
-
 struct Writer {
     json& out;
-    void operator()(const char* key, const std::optional<double>& v) const {
+    void operator()(const char* key, const std::optional<double>& v, const auto&) const {
         if (v) out[key] = native::numberToJson(*v);
     }
-    void operator()(const char* key, const std::optional<std::string>& v) const {
+    void operator()(const char* key, const std::optional<std::string>& v, const auto&) const {
         if (v) out[key] = native::textToJson(*v);
     }
-    void operator()(const char* key, const std::optional<bool>& v) const {
+    void operator()(const char* key, const std::optional<bool>& v, const auto&) const {
         if (v) out[key] = *v;
     }
-    void operator()(const char* key, const std::optional<std::vector<double>>& v) const {
+    void operator()(const char* key, const std::optional<std::vector<double>>& v, const auto&) const {
         if (!v) return;
         json list = json::array();
         for (double n : *v) list.push_back(native::numberToJson(n));
@@ -111,25 +47,25 @@ struct Reader {
     }
     void fail(const char* key) const { error = "text window configuration: \"" + prefix + key + "\" is unreadable"; }
 
-    void operator()(const char* key, std::optional<double>& v) const {
+    void operator()(const char* key, std::optional<double>& v, const auto&) const {
         const json* j = field(key);
         if (!j) return;
         if (!(v = scalarNumber(*j))) fail(key);
     }
-    void operator()(const char* key, std::optional<std::string>& v) const {
+    void operator()(const char* key, std::optional<std::string>& v, const auto&) const {
         const json* j = field(key);
         if (!j) return;
         auto s = native::scalarFromJson(*j);
         if (s && s->kind == native::JsonScalar::Kind::Text) v = std::move(s->text);
         else fail(key);
     }
-    void operator()(const char* key, std::optional<bool>& v) const {
+    void operator()(const char* key, std::optional<bool>& v, const auto&) const {
         const json* j = field(key);
         if (!j) return;
         if (j->is_boolean()) v = j->get<bool>();
         else fail(key);
     }
-    void operator()(const char* key, std::optional<std::vector<double>>& v) const {
+    void operator()(const char* key, std::optional<std::vector<double>>& v, const auto&) const {
         const json* j = field(key);
         if (!j) return;
         if (!j->is_array()) return fail(key);
@@ -157,11 +93,11 @@ std::string readNested(const json& parent, const char* key, Record& out, Fields 
 
 json DialogConfig::toJson() const {
     json out = json::object();
-    configFields(*this, Writer{out});
+    dialogConfigFields(*this, Writer{out});
     json cursorJson = json::object(), nameJson = json::object(), linkJson = json::object();
-    cursorFields(cursor, Writer{cursorJson});
-    nameFields(name, Writer{nameJson});
-    linkBlockFields(linkBlock, Writer{linkJson});
+    dialogCursorFields(cursor, Writer{cursorJson});
+    dialogNameFields(name, Writer{nameJson});
+    dialogLinkBlockFields(linkBlock, Writer{linkJson});
     out["cursor"] = std::move(cursorJson);
     out["name"] = std::move(nameJson);
     out["linkBlock"] = std::move(linkJson);
@@ -172,11 +108,11 @@ std::variant<DialogConfig, std::string> DialogConfig::fromJson(const json& recor
     if (!record.is_object()) return std::string("text window configuration: not a record");
     DialogConfig c;
     std::string error;
-    configFields(c, Reader{record, "", error});
+    dialogConfigFields(c, Reader{record, "", error});
     if (!error.empty()) return error;
-    auto cursor = [](DialogCursorConfig& r, const Reader& read) { cursorFields(r, read); };
-    auto name = [](DialogNameConfig& r, const Reader& read) { nameFields(r, read); };
-    auto link = [](DialogLinkBlockConfig& r, const Reader& read) { linkBlockFields(r, read); };
+    auto cursor = [](DialogCursorConfig& r, const Reader& read) { dialogCursorFields(r, read); };
+    auto name = [](DialogNameConfig& r, const Reader& read) { dialogNameFields(r, read); };
+    auto link = [](DialogLinkBlockConfig& r, const Reader& read) { dialogLinkBlockFields(r, read); };
     if (error = readNested(record, "cursor", c.cursor, cursor); !error.empty()) return error;
     if (error = readNested(record, "name", c.name, name); !error.empty()) return error;
     if (error = readNested(record, "linkBlock", c.linkBlock, link); !error.empty()) return error;

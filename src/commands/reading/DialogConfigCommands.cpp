@@ -19,6 +19,7 @@
 #include "api/Api.h"
 #include "api/textwindow/Dialog.h"
 #include "api/textwindow/DialogConfig.h"
+#include "api/textwindow/DialogConfigFields.h"
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/ContextParts.h"
@@ -31,6 +32,7 @@ namespace commands {
 namespace {
 
 using kova::DialogConfig;
+namespace dialogarg = kova::dialogarg;
 using Number = std::optional<double>;
 
 constexpr double kNewLetterRate = 0.08;
@@ -61,24 +63,25 @@ std::vector<double> listOf(const std::vector<Number>& parts, double hole) {
     return out;
 }
 
+// Applies each argument that is given to its field, by the field table's form of it.
 class Editor {
 public:
     Editor(const vm::Machine& m) : args_(m, "대사창수정") {}
 
     vm::Value value(const char* arg) const { return args_.raw(arg); }
 
-    void pair(const char* arg, Number& first, Number& second) const {
-        const auto parts = partsOf(arg);
-        if (!parts) return;
-        if (parts->size() > 0) first = vm::parseNumericText((*parts)[0]);
-        if (parts->size() > 1) second = vm::parseNumericText((*parts)[1]);
+    void operator()(const char*, const auto&, dialogarg::None) const {}
+
+    void operator()(const char*, Number& field, dialogarg::PairPart arg) const {
+        const auto parts = partsOf(arg.name);
+        if (parts && arg.part < parts->size()) field = vm::parseNumericText((*parts)[arg.part]);
     }
 
-    void colour(const char* arg, std::optional<kova::ColorList>& field) const {
-        const auto parts = partsOf(arg);
+    void operator()(const char*, std::optional<kova::ColorList>& field, dialogarg::Colour arg) const {
+        const auto parts = partsOf(arg.name);
         if (!parts) return;
         if (parts->size() < 4 && !field)
-            throw vm::ScriptError(std::string(arg) + " '" + value(arg).toText() +
+            throw vm::ScriptError(std::string(arg.name) + " '" + value(arg.name).toText() +
                                   "' has fewer than four parts and there is no colour to keep the others from");
         std::vector<Number> rgba(4);
         for (std::size_t i = 0; i < 4; ++i) {
@@ -88,36 +91,37 @@ public:
         field = listOf(rgba, 255);
     }
 
-    void list(const char* arg, std::size_t n, std::optional<kova::EffectList>& field) const {
-        const auto parts = partsOf(arg);
+    void operator()(const char*, std::optional<kova::EffectList>& field, dialogarg::List arg) const {
+        const auto parts = partsOf(arg.name);
         if (!parts) return;
-        std::vector<Number> numbers(n, 0.0);
-        for (std::size_t i = 0; i < n && i < parts->size(); ++i) numbers[i] = vm::parseNumericText((*parts)[i]);
+        std::vector<Number> numbers(arg.count, 0.0);
+        for (std::size_t i = 0; i < arg.count && i < parts->size(); ++i)
+            numbers[i] = vm::parseNumericText((*parts)[i]);
         field = listOf(numbers, 0);
     }
 
-    void number(const char* arg, Number& field, double notNumber) const {
-        const vm::Value v = value(arg);
-        if (!v.isNil()) field = numberOf(v).value_or(notNumber);
+    void operator()(const char*, Number& field, dialogarg::NumberOr arg) const {
+        const vm::Value v = value(arg.name);
+        if (!v.isNil()) field = numberOf(v).value_or(arg.notNumber);
     }
 
     // Written on every call: the value as a number when given (none when it is not one).
-    void size(const char* arg, Number& field) const {
-        const vm::Value v = value(arg);
+    void operator()(const char*, Number& field, dialogarg::Size arg) const {
+        const vm::Value v = value(arg.name);
         if (!v.isNil()) field = numberOf(v);
     }
 
-    void rate(const char* arg, Number& field) const {
-        if (auto n = numberOf(value(arg))) field = n;
+    void operator()(const char*, Number& field, dialogarg::Rate arg) const {
+        if (auto n = numberOf(value(arg.name))) field = n;
     }
 
-    void text(const char* arg, std::optional<std::string>& field) const {
-        const vm::Value v = value(arg);
+    void operator()(const char*, std::optional<std::string>& field, dialogarg::Text arg) const {
+        const vm::Value v = value(arg.name);
         if (!v.isNil()) field = v.toText();
     }
 
-    void flag(const char* arg, std::optional<bool>& field) const {
-        const vm::Value v = value(arg);
+    void operator()(const char*, std::optional<bool>& field, dialogarg::Flag arg) const {
+        const vm::Value v = value(arg.name);
         if (!v.isNil()) field = isYes(v);
     }
 
@@ -134,51 +138,10 @@ private:
 };
 
 void applyAll(const Editor& e, DialogConfig& c) {
-    e.pair("위치", c.x, c.y);
-    e.pair("영역", c.width, c.height);
-    e.text("효과음", c.sound);
-    e.number("키입력", c.keyName, 59);
-    e.number("행간", c.lineGap, 0);
-    e.text("효과", c.effect);
-    e.number("효과시간", c.effectSec, 0.25);
-    e.text("나타남애니메이션", c.appearAnim);
-    e.text("사라짐애니메이션", c.disappearAnim);
-    e.colour("색상", c.background_color);
-    e.colour("폰트색상", c.text_color);
-    e.rate("시간", c.text_rate);
-    e.text("애니메이션", c.text_anim);
-    e.pair("여백", c.marginX, c.marginY);
-    e.text("폰트", c.font);
-    e.text("이미지", c.path);
-    e.size("폰트크기", c.size);
-    e.list("폰트외곽선", 5, c.text_outline);
-    e.list("폰트글로우", 4, c.text_outglow);
-    e.list("폰트그림자", 6, c.text_shadow);
-
-    auto& name = c.name;
-    e.pair("이름창위치", name.x, name.y);
-    e.pair("이름창영역", name.width, name.height);
-    e.colour("이름창색상", name.background_color);
-    e.colour("이름창폰트색상", name.text_color);
-    e.list("이름창폰트외곽선", 5, name.text_outline);
-    e.list("이름창폰트글로우", 4, name.text_outglow);
-    e.list("이름창폰트그림자", 6, name.text_shadow);
-    e.text("이름창폰트", name.font);
-    e.text("이름창이미지", name.path);
-    e.size("이름창폰트크기", name.text_size);
-
-    auto& link = c.linkBlock;
-    e.colour("연결색상", link.color);
-    e.flag("연결넓이맞춤", link.fitWidth);
-    e.text("연결선택시이미지", link.select);
-    e.text("연결이미지", link.unselect);
-    e.text("연결선택효과음", link.linkSound);
-
-    auto& cursor = c.cursor;
-    e.text("커서이미지", cursor.sprite);
-    e.text("커서애니메이션", cursor.anim);
-    e.colour("커서색상", cursor.color);
-    e.pair("커서크기", cursor.width, cursor.height);
+    kova::dialogConfigFields(c, e);
+    kova::dialogNameFields(c.name, e);
+    kova::dialogLinkBlockFields(c.linkBlock, e);
+    kova::dialogCursorFields(c.cursor, e);
 }
 
 void dialogConfig(CommandContext& ctx, vm::Machine& m) {
