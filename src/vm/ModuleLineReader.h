@@ -45,6 +45,12 @@ public:
         skipSpace();
         return p_ < s_.size() ? s_[p_] : '\0';
     }
+    bool accept(char c) {
+        skipSpace();
+        if (p_ >= s_.size() || s_[p_] != c) return false;
+        ++p_;
+        return true;
+    }
     bool accept(std::string_view tok) {
         skipSpace();
         if (!tok.empty() && (p_ >= s_.size() || s_[p_] != tok[0])) return false;
@@ -62,8 +68,8 @@ public:
         p_ = e;
         return true;
     }
-    void expect(std::string_view tok, const char* what) {
-        if (!accept(tok)) fail(std::string("expected ") + what);
+    void expect(char c, const char* what) {
+        if (!accept(c)) fail(std::string("expected ") + what);
     }
     [[noreturn]] void fail(const std::string& m) {
         std::string near = p_ < s_.size() ? std::string(s_.substr(p_, 20)) : std::string("end of line");

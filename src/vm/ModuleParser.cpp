@@ -64,10 +64,10 @@ public:
     int call(std::string_view macro, bool allowBare, int depth) {
         Action a;
         a.macro = names_.intern(macro);
-        if (r_.accept("(")) {
+        if (r_.accept('(')) {
             a.hasArguments = true;
             const int inner = deeper(depth);
-            if (!r_.accept(")")) {
+            if (!r_.accept(')')) {
                 // Arguments gather on the shared stack, above those of the calls this one is inside,
                 // and move into a list of their final size.
                 std::vector<CallArgument>& stack = scratch_.arguments;
@@ -76,10 +76,10 @@ public:
                     const Name name = names_.intern(r_.name("an argument name"));
                     for (size_t i = first; i < stack.size(); ++i)
                         if (stack[i].name == name) r_.fail("argument '" + name + "' given twice");
-                    r_.expect("=", "'=' after the argument name");
+                    r_.expect('=', "'=' after the argument name");
                     stack.push_back(CallArgument{name, scratch_.variable(a.macro, name), orExpr(inner)});
-                } while (r_.accept(","));
-                r_.expect(")", "',' or ')'");
+                } while (r_.accept(','));
+                r_.expect(')', "',' or ')'");
                 a.arguments.assign(std::make_move_iterator(stack.begin() + static_cast<std::ptrdiff_t>(first)),
                                    std::make_move_iterator(stack.end()));
                 stack.resize(first);
@@ -137,23 +137,23 @@ private:
     }
     Expr sum(int d) {
         Expr l = product(d);
-        for (;;) {
-            if (r_.accept("+")) append(l, B::Add, product(d));
-            else if (r_.accept("-")) append(l, B::Sub, product(d));
-            else return l;
+        for (char c = r_.peek(); c == '+' || c == '-'; c = r_.peek()) {
+            r_.accept(c);
+            append(l, c == '+' ? B::Add : B::Sub, product(d));
         }
+        return l;
     }
     Expr product(int d) {
         Expr l = unary(d);
-        for (;;) {
-            if (r_.accept("*")) append(l, B::Mul, unary(d));
-            else if (r_.accept("/")) append(l, B::Div, unary(d));
-            else return l;
+        for (char c = r_.peek(); c == '*' || c == '/'; c = r_.peek()) {
+            r_.accept(c);
+            append(l, c == '*' ? B::Mul : B::Div, unary(d));
         }
+        return l;
     }
     Expr unary(int d) {
         Expr e;
-        if (r_.accept("-")) {
+        if (r_.accept('-')) {
             e.op = Expr::Op::Neg;
         } else if (r_.acceptWord("not")) {
             e.op = Expr::Op::Not;
@@ -167,9 +167,9 @@ private:
         Expr e;
         char c = r_.peek();
         if (c == '(') {
-            r_.accept("(");
+            r_.accept('(');
             e = orExpr(deeper(d));
-            r_.expect(")", "')'");
+            r_.expect(')', "')'");
             return e;
         }
         if (c == '"') {
@@ -177,7 +177,7 @@ private:
             return e;
         }
         if (c == '%') {
-            r_.accept("%");
+            r_.accept('%');
             e.op = Expr::Op::Result;
             e.index = r_.integer();
             if (e.index < 1 || e.index > static_cast<int>(pre_.size()))
@@ -239,7 +239,7 @@ struct MacroBuilder {
     std::string name;
     std::vector<Instruction> code;
     LabelTable labels;                          // in source order, as the machine registers them
-    std::unordered_set<std::string> labelNames;  // the same labels, to find a repeat at once
+    std::unordered_set<const std::string*> labelNames;  // their interned texts, to find a repeat at once
     int startLine = 0;
 };
 
@@ -250,7 +250,7 @@ void parseInstruction(LineReader& r, Instruction& ins, ParseScratch& scratch) {
         ins.kind = kStatement;
         ins.body = Instruction::Body::Assign;
         ins.name = names.intern(r.name("a variable name"));
-        r.expect("=", "'='");
+        r.expect('=', "'='");
         ins.expr = ep.expression();
     } else if (r.acceptWord("call")) {
         ins.kind = kCall;
@@ -387,7 +387,7 @@ std::variant<Module, ParseError> parseModule(std::string_view text, const std::s
             parseInstruction(r, ins, scratch);
             ins.line = lineNo;
             if (ins.kind == kLabel) {
-                if (!current->labelNames.insert(ins.name).second)
+                if (!current->labelNames.insert(&ins.name.str()).second)
                     return error("label '" + ins.name + "' defined twice");
                 current->labels.emplace_back(ins.name.str(), static_cast<int>(current->code.size()) + 1);
             }
