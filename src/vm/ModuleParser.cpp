@@ -238,7 +238,7 @@ size_t instructionLinesBeforeEnd(std::string_view text, size_t from) {
 struct MacroBuilder {
     std::string name;
     std::vector<Instruction> code;
-    LabelTable labels;                          // in source order, as the machine registers them
+    LabelTable labels;  // in source order, as the machine registers them
     std::unordered_set<const std::string*> labelNames;  // their interned texts, to find a repeat at once
     int startLine = 0;
 };
