@@ -13,11 +13,18 @@ namespace {
 
 enum class SoundKind { Ogg, Mp3, Other };
 
+// An MPEG audio frame header: the sync bits, and no reserved version, layer, bit rate or sample
+// rate (AAC's ADTS header has the same sync with layer 0).
+bool mpegAudioFrame(const unsigned char* h) {
+    return h[0] == 0xff && (h[1] & 0xe0) == 0xe0 && ((h[1] >> 3) & 3) != 1 && ((h[1] >> 1) & 3) != 0 &&
+           (h[2] >> 4) != 15 && ((h[2] >> 2) & 3) != 3;
+}
+
 // By the file's first bytes: an Ogg page, or an ID3 tag or MPEG audio frame.
 SoundKind soundKind(const unsigned char* head, std::size_t length) {
     if (length >= 4 && std::memcmp(head, "OggS", 4) == 0)
         return SoundKind::Ogg;
-    if (length >= 3 && (std::memcmp(head, "ID3", 3) == 0 || (head[0] == 0xff && (head[1] & 0xe0) == 0xe0)))
+    if ((length >= 3 && std::memcmp(head, "ID3", 3) == 0) || (length >= 4 && mpegAudioFrame(head)))
         return SoundKind::Mp3;
     return SoundKind::Other;
 }

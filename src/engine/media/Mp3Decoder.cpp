@@ -17,9 +17,8 @@ public:
     }
 
     bool start(const std::string& path, std::string& why) {
-        // Every rate as 16-bit samples; a damaged stretch is searched through to its end.
+        // Every rate as 16-bit samples.
         mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-        mpg123_param(handle_, MPG123_RESYNC_LIMIT, -1, 0);
         mpg123_format_none(handle_);
         const long* rates = nullptr;
         std::size_t count = 0;
@@ -30,6 +29,8 @@ public:
             why = mpg123_strerror(handle_);
             return false;
         }
+        // Once the file is known to be MP3, a damaged stretch is searched through to its end.
+        mpg123_param(handle_, MPG123_RESYNC_LIMIT, -1, 0);
         return true;
     }
 

@@ -177,6 +177,40 @@ TEST_F(MusicWithoutLibav, AMissingFileNeedsNoModule) {
     EXPECT_EQ(error, "cannot open sound " + missing + ": No such file or directory");
 }
 
+// A module that cannot be loaded shows which files would go to libav.
+TEST_F(MusicWithoutLibav, TheDecoderIsChosenByContentNotByName) {
+    testing_support::TempFolder tmp;
+    engine::DecoderModule none(tmp.path("libkova_libav.so"));
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    testing_support::writeToneWav(tmp.path("tone.wav"), 0.2);
+    std::string adts = "\xff\xf1\x50\x80";  // an AAC frame header
+    adts += std::string(2000, '\x21');
+    struct Case {
+        std::string name, content;
+        bool plays;  // else it goes to libav
+    } cases[] = {
+        {"ogg-inside.mp3", bytes(media("tone.ogg")), true},
+        {"mp3-inside.ogg", bytes(media("tone.mp3")), true},
+        {"wav-inside.mp3", bytes(tmp.path("tone.wav")), false},
+        {"aac-inside.mp3", adts, false},
+        {"empty.ogg", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tmp.write(c.name, c.content);
+        std::string error;
+        auto decoder = MediaDecoder::openSound(path, {44100, 2}, error, none);
+        EXPECT_EQ(decoder != nullptr, c.plays) << error;
+        if (!c.plays) {
+            EXPECT_EQ(error.rfind("cannot open sound " + path + ": the decoder module cannot be loaded: ", 0), 0u)
+                << error;
+        }
+    }
+}
+
 TEST(DecoderModuleLoading, AModuleThatCannotBeLoadedGivesTheErrorLineAndNoCrash) {
     testing_support::TempFolder tmp;
     const std::string notElf = tmp.write("libnot-elf.so", std::string(4096, 'x'));
