@@ -64,11 +64,10 @@ std::unique_ptr<MediaDecoder> MediaDecoder::openSound(const std::string& path, c
     std::size_t length = std::fread(head, 1, sizeof head, file);
     std::fclose(file);
     // A file the two sound libraries do not take goes to libav.
-    std::string why;
     std::unique_ptr<MediaDecoder> decoder;
     switch (soundKind(head, length)) {
-    case SoundKind::Ogg: decoder = openVorbis(path, audio, why); break;
-    case SoundKind::Mp3: decoder = openMp3(path, audio, why); break;
+    case SoundKind::Ogg: decoder = openVorbis(path, audio); break;
+    case SoundKind::Mp3: decoder = openMp3(path, audio); break;
     case SoundKind::Other: break;
     }
     if (decoder)

@@ -16,7 +16,7 @@ public:
         mpg123_delete(handle_);
     }
 
-    bool start(const std::string& path, std::string& why) {
+    bool start(const std::string& path) {
         // Every rate as 16-bit samples.
         mpg123_param(handle_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
         mpg123_format_none(handle_);
@@ -25,10 +25,8 @@ public:
         mpg123_rates(&rates, &count);
         for (std::size_t i = 0; i < count; ++i)
             mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        if (mpg123_open(handle_, path.c_str()) != MPG123_OK || !readFormat()) {
-            why = mpg123_strerror(handle_);
+        if (mpg123_open(handle_, path.c_str()) != MPG123_OK || !readFormat())
             return false;
-        }
         // Once the file is known to be MP3, a damaged stretch is searched through to its end.
         mpg123_param(handle_, MPG123_RESYNC_LIMIT, -1, 0);
         return true;
@@ -66,15 +64,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MediaDecoder> openMp3(const std::string& path, const AudioTarget& target, std::string& why) {
-    int code = MPG123_OK;
-    mpg123_handle* handle = mpg123_new(nullptr, &code);
-    if (!handle) {
-        why = mpg123_plain_strerror(code);
+std::unique_ptr<MediaDecoder> openMp3(const std::string& path, const AudioTarget& target) {
+    mpg123_handle* handle = mpg123_new(nullptr, nullptr);
+    if (!handle)
         return nullptr;
-    }
     auto decoder = std::make_unique<Mp3Decoder>(path, target, handle);
-    if (!decoder->start(path, why))
+    if (!decoder->start(path))
         return nullptr;
     return decoder;
 }

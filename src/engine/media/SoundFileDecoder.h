@@ -11,9 +11,9 @@
 
 namespace engine {
 
-// Nothing, with the reason in why, when libmpg123 or libvorbisfile cannot read the file.
-std::unique_ptr<MediaDecoder> openMp3(const std::string& path, const AudioTarget& target, std::string& why);
-std::unique_ptr<MediaDecoder> openVorbis(const std::string& path, const AudioTarget& target, std::string& why);
+// Nothing when libmpg123 or libvorbisfile does not take the file (it then goes to libav).
+std::unique_ptr<MediaDecoder> openMp3(const std::string& path, const AudioTarget& target);
+std::unique_ptr<MediaDecoder> openVorbis(const std::string& path, const AudioTarget& target);
 
 // What the two have in common: damaged runs are stepped over, a long run of them ends the sound
 // with an error.

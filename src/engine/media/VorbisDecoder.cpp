@@ -3,7 +3,6 @@
 
 #include <bit>
 #include <cstdio>
-#include <cstring>
 
 #include "engine/media/SoundFileDecoder.h"
 
@@ -31,16 +30,12 @@ public:
             ov_clear(&file_);
     }
 
-    bool start(const std::string& path, std::string& why) {
+    bool start(const std::string& path) {
         std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) {
-            why = std::strerror(errno);
+        if (!file)
             return false;
-        }
-        int code = ov_open_callbacks(file, &file_, nullptr, 0, kStreamOnly);
-        if (code < 0) {
+        if (ov_open_callbacks(file, &file_, nullptr, 0, kStreamOnly) < 0) {
             std::fclose(file);
-            why = "not Ogg Vorbis (" + std::to_string(code) + ")";
             return false;
         }
         opened_ = true;
@@ -75,9 +70,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<MediaDecoder> openVorbis(const std::string& path, const AudioTarget& target, std::string& why) {
+std::unique_ptr<MediaDecoder> openVorbis(const std::string& path, const AudioTarget& target) {
     auto decoder = std::make_unique<VorbisDecoder>(path, target);
-    if (!decoder->start(path, why))
+    if (!decoder->start(path))
         return nullptr;
     return decoder;
 }
