@@ -19,14 +19,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/AnimMgr.h"
 #include "api/Api.h"
-#include "api/Backlog.h"
-#include "api/Dialog.h"
-#include "api/Node.h"
 #include "api/Scene.h"
-#include "api/SoundRegistry.h"
 #include "api/Timer.h"
+#include "api/animation/AnimMgr.h"
+#include "api/media/SoundRegistry.h"
+#include "api/nodes/Node.h"
+#include "api/textwindow/Backlog.h"
+#include "api/textwindow/Dialog.h"
 #include "base/Utf8.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Renderer.h"

@@ -2,9 +2,9 @@
 // GetUUID and registers), and n nodes attached under GetUUID ids. The time must grow linearly with n.
 #include <benchmark/benchmark.h>
 
-#include "api/Node.h"
 #include "api/Scene.h"
 #include "api/Timer.h"
+#include "api/nodes/Node.h"
 #include "api_bench.h"
 
 static void BM_GetUUIDForTimers(benchmark::State& state) {

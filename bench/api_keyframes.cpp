@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/AnimMgr.h"
 #include "api/Api.h"
-#include "api/Node.h"
 #include "api/Scene.h"
+#include "api/animation/AnimMgr.h"
+#include "api/nodes/Node.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Window.h"
 #include "engine/media/Scheduler.h"

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "api/ScreenShot.h"
+#include "api/media/ScreenShot.h"
 #include "api/Scene.h"
-#include "api/Sprite.h"
+#include "api/nodes/Sprite.h"
 #include "api_bench.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"

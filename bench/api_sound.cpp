@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "api/SoundRegistry.h"
+#include "api/media/SoundRegistry.h"
 #include "api_bench.h"
 #include "engine/media/AudioEngine.h"
 

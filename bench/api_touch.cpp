@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "api/Node.h"
 #include "api/Scene.h"
-#include "api/Sprite.h"
-#include "api/TouchManager.h"
+#include "api/input/TouchManager.h"
+#include "api/nodes/Node.h"
+#include "api/nodes/Sprite.h"
 #include "api_bench.h"
 #include "engine/gfx/Image.h"
 #include "engine/platform/InputDispatcher.h"

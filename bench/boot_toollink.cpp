@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "boot/ToolLink.h"
-#include "boot/ToolLinkFrame.h"
+#include "boot/toollink/ToolLink.h"
+#include "boot/toollink/ToolLinkFrame.h"
 
 namespace {
 

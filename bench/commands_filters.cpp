@@ -10,7 +10,7 @@
 #include <string>
 
 #include "api/Scene.h"
-#include "api/Sprite.h"
+#include "api/nodes/Sprite.h"
 #include "commands_bench.h"
 #include "engine/gfx/Image.h"
 

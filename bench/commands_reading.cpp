@@ -7,14 +7,14 @@
 #include <sstream>
 #include <variant>
 
-#include "api/Backlog.h"
-#include "api/Dialog.h"
-#include "api/DialogConfig.h"
 #include "api/FrameOrder.h"
-#include "api/SoundRegistry.h"
+#include "api/media/SoundRegistry.h"
+#include "api/textwindow/Backlog.h"
+#include "api/textwindow/Dialog.h"
+#include "api/textwindow/DialogConfig.h"
 #include "api_bench.h"
 #include "commands/Library.h"
-#include "commands/TextSplitter.h"
+#include "commands/reading/TextSplitter.h"
 #include "engine/platform/InputDispatcher.h"
 #include "vm/Machine.h"
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "LoopbackSocket.h"
-#include "commands/WebRequests.h"
+#include "commands/device/WebRequests.h"
 #include "commands_bench.h"
 
 namespace {

@@ -3,11 +3,8 @@
 // headless in fixed steps; when it writes the dump the script asks for, this program reads the
 // process's /proc/PID/smaps and sums Rss and Pss by kind of mapping.
 //   bench_game_resident [runs]
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "player_process.h"
+#include "resident_memory.h"
 
 namespace fs = std::filesystem;
 
@@ -54,28 +51,11 @@ std::string kindOf(const std::string& path, bool anonymous, double sizeMiB) {
 }
 
 Table smaps(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/smaps");
     Table t;
-    std::string line, kind;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        const bool header = std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17 &&
-                            line.find(':') > line.find(' ');
-        if (header) {
-            std::istringstream h(line);
-            std::string range, perms, offset, dev, inode, path;
-            h >> range >> perms >> offset >> dev >> inode;
-            std::getline(h, path);
-            path.erase(0, path.find_first_not_of(' '));
-            const size_t dash = range.find('-');
-            const double size = static_cast<double>(std::stoull(range.substr(dash + 1), nullptr, 16) -
-                                                    std::stoull(range.substr(0, dash), nullptr, 16)) / 1048576.0;
-            kind = kindOf(path, inode == "0" && (path.empty() || path.rfind("[anon", 0) == 0), size);
-            continue;
-        }
-        long kib = 0;
-        if (std::sscanf(line.c_str(), "Rss: %ld kB", &kib) == 1) t[kind].rss += kib / 1024.0;
-        else if (std::sscanf(line.c_str(), "Pss: %ld kB", &kib) == 1) t[kind].pss += kib / 1024.0;
+    for (const auto& m : benchmemory::mappings(pid)) {
+        Share& s = t[kindOf(m.path, m.anonymous, static_cast<double>(m.bytes) / 1048576.0)];
+        s.rss += benchmemory::mib(m.rss);
+        s.pss += benchmemory::mib(m.pss);
     }
     return t;
 }

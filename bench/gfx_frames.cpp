@@ -7,12 +7,9 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <memory>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/gfx/Action.h"
 #include "engine/gfx/ColorLayer.h"
@@ -24,6 +21,7 @@
 #include "engine/text/TextSystem.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/Window.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -214,13 +212,6 @@ BENCHMARK(BM_Frame2000RestingLabels10MovingSprites)->Unit(benchmark::kMillisecon
 void BM_Frame2000RestingLabels10WaitingSprites(benchmark::State& state) { runRestingLabels(state, false); }
 BENCHMARK(BM_Frame2000RestingLabels10WaitingSprites)->Unit(benchmark::kMicrosecond);
 
-// Resident pages (the second figure of /proc/self/statm) in KiB.
-long residentKiB() {
-    long size = 0, resident = 0;
-    std::ifstream("/proc/self/statm") >> size >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // Resident size of the window showing one full-screen picture (from a PNG file) and a line of Korean.
 void BM_ResidentPictureAndKoreanLine(benchmark::State& state) {
     auto window = Window::open({"gfx bench", 1280, 720, false, {1280, 720}});
@@ -229,7 +220,7 @@ void BM_ResidentPictureAndKoreanLine(benchmark::State& state) {
     auto scene = Node::create();
     director.runScene(scene);
     director.frame();
-    const long windowOnly = residentKiB();
+    const long windowOnly = benchmemory::resident().total;
     Image full{1280, 720, std::vector<uint8_t>(1280 * 720 * 4)};
     for (size_t i = 0; i < full.pixels.size(); ++i)
         full.pixels[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i * 7 / 13);
@@ -237,14 +228,14 @@ void BM_ResidentPictureAndKoreanLine(benchmark::State& state) {
     std::string error;
     if (!engine::savePngAtLevel(full, path, engine::kPngFastest, error)) return state.SkipWithError(error.c_str());
     full = Image{};
-    const long beforePicture = residentKiB();
+    const long beforePicture = benchmemory::resident().total;
     long beforeLine = 0;
     for (auto _ : state) {
         auto bg = Sprite::createFromFile(director.textures(), path);
         bg->setPosition(640, 360);
         scene->addChild(bg);
         for (int i = 0; i < 3; ++i) director.frame();
-        beforeLine = residentKiB();
+        beforeLine = benchmemory::resident().total;
         auto text = std::make_shared<TextSystem>();
         auto line = Label::create(text, "그날은 비가 내렸다, 우리는 다시 만났다.", "NanumGothic", 40);
         line->setPosition(640, 100);
@@ -252,11 +243,11 @@ void BM_ResidentPictureAndKoreanLine(benchmark::State& state) {
         for (int i = 0; i < 3; ++i) director.frame();
     }
     std::filesystem::remove(path);
-    const long end = residentKiB();
-    state.counters["rss_MiB"] = end / 1024.0;
-    state.counters["rss_empty_window_MiB"] = windowOnly / 1024.0;
-    state.counters["picture_added_MiB"] = (beforeLine - beforePicture) / 1024.0;
-    state.counters["line_added_MiB"] = (end - beforeLine) / 1024.0;
+    const long end = benchmemory::resident().total;
+    state.counters["rss_MiB"] = benchmemory::mib(end);
+    state.counters["rss_empty_window_MiB"] = benchmemory::mib(windowOnly);
+    state.counters["picture_added_MiB"] = benchmemory::mib(beforeLine - beforePicture);
+    state.counters["line_added_MiB"] = benchmemory::mib(end - beforeLine);
 }
 BENCHMARK(BM_ResidentPictureAndKoreanLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -6,15 +6,12 @@
 // Each figure is VmRSS (with its anonymous and file-backed parts) at one step.
 //   bench_gfx_resident   (offscreen unless SDL_VIDEODRIVER says otherwise)
 #include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <epoxy/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,8 +21,8 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/gfx/Window.h"
 #include "engine/text/Label.h"
-
-extern char** environ;
+#include "player_process.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -36,16 +33,8 @@ struct Resident {
 };
 
 Resident resident() {
-    std::ifstream in("/proc/self/status");
-    Resident r;
-    std::string key;
-    long kib = 0;
-    while (in >> key) {
-        double* slot = key == "VmRSS:" ? &r.total : key == "RssAnon:" ? &r.anon : key == "RssFile:" ? &r.file : nullptr;
-        if (slot && in >> kib) *slot = kib / 1024.0;
-        in.ignore(1 << 16, '\n');
-    }
-    return r;
+    const benchmemory::Resident r = benchmemory::resident();
+    return {benchmemory::mib(r.total), benchmemory::mib(r.anon), benchmemory::mib(r.file)};
 }
 
 Resident report(const char* step, const Resident& base) {
@@ -166,11 +155,9 @@ int main(int argc, char** argv) {
     if (!writePicture(picture)) return 1;
     int failed = 0;
     for (std::string flag : {"--measure", "--measure-gl"}) {
-        char* args[] = {argv[0], flag.data(), picture.data(), nullptr};
-        pid_t pid = 0;
-        int status = 1;
-        if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) == 0) waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = 1;
+        const auto child =
+            playerbench::start("/proc/self/exe", {argv[0], flag, picture}, playerbench::Output::Inherited);
+        if (child.pid < 0 || playerbench::exitStatus(child.pid) != 0) failed = 1;
         std::printf("\n");
     }
     std::remove(picture.c_str());

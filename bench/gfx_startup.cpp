@@ -2,9 +2,7 @@
 // text; resident memory at that frame; CPU used over two seconds of that still screen in real time.
 // Each run is a fresh process of this program; the figures are the median of the runs.
 //   bench_gfx_startup [runs]   (offscreen unless SDL_VIDEODRIVER says otherwise)
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -13,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,8 +22,8 @@
 #include "engine/gfx/Sprite.h"
 #include "engine/text/TextSystem.h"
 #include "engine/gfx/Window.h"
-
-extern char** environ;
+#include "player_process.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -46,19 +43,7 @@ double cpuMs() {
     return ms(u.ru_utime) + ms(u.ru_stime);
 }
 
-double vmRssMiB() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    long kib = 0;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            in >> kib;
-            break;
-        }
-        in.ignore(1 << 16, '\n');
-    }
-    return kib / 1024.0;
-}
+double vmRssMiB() { return benchmemory::mib(benchmemory::resident().total); }
 
 // What a game's title screen is like: a picture with detail, not one colour.
 void writePicture(const std::string& path) {
@@ -125,30 +110,15 @@ int main(int argc, char** argv) {
 
     std::vector<double> startup, rss, idle;
     for (int i = 0; i < runs; ++i) {
-        int out[2];
-        if (pipe(out) != 0) return 1;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string self = "/proc/self/exe", flag = "--child";
-        char* args[] = {argv[0], flag.data(), picture.data(), nullptr};
-        pid_t pid = 0;
-        double spawned = monotonicMs();
-        int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, args, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) return 1;
-        std::string reply;
-        char buf[256];
-        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) reply.append(buf, static_cast<size_t>(n));
-        close(out[0]);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        double spawned = 0;
+        auto child = playerbench::start("/proc/self/exe", {argv[0], "--child", picture},
+                                        playerbench::Output::Captured, [&spawned] { spawned = monotonicMs(); });
+        if (child.pid < 0) return 1;
+        const std::string reply = playerbench::readToEnd(child.captured);
+        const int status = playerbench::exitStatus(child.pid);
         double frameAt = 0, mib = 0, cpu = 0, windowMib = 0, pictureMib = 0;
         unsigned long long drawn = 0;
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-            !(std::istringstream(reply) >> frameAt >> mib >> cpu >> drawn >> windowMib >> pictureMib)) {
+        if (status != 0 || !(std::istringstream(reply) >> frameAt >> mib >> cpu >> drawn >> windowMib >> pictureMib)) {
             std::fprintf(stderr, "run %d failed\n", i);
             return 1;
         }

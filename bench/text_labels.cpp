@@ -5,7 +5,6 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "engine/text/TextSystem.h"
 #include "base/Utf8.h"
 #include "engine/gfx/Window.h"
+#include "resident_memory.h"
 
 namespace {
 
@@ -21,20 +21,6 @@ using namespace engine;
 
 // Ten lines of thirty letters each (spaces included).
 const char* kLine = "그날은 비가 내렸다 우리는 오래된 역 앞에서 또 만났다";
-
-long residentKiB() {
-    std::ifstream in("/proc/self/status");
-    std::string key;
-    while (in >> key) {
-        if (key == "VmRSS:") {
-            long kib = 0;
-            in >> kib;
-            return kib;
-        }
-        in.ignore(4096, '\n');
-    }
-    return 0;
-}
 
 struct Screen {
     std::unique_ptr<Window> window = Window::open({"bench", 1280, 720, false, {1280, 720}});
@@ -128,7 +114,7 @@ void BM_ResidentOneKoreanLine(benchmark::State& state) {
     Screen s(false);
     if (!s.director) return state.SkipWithError("no GL context");
     s.frame();
-    const long before = residentKiB();
+    const long before = benchmemory::resident().total;
     s.text = std::make_shared<TextSystem>();
     for (auto _ : state) {
         auto l = Label::create(s.text, "그날은 비가 내렸다, 우리는 다시 만났다.", "NanumGothic", 40);
@@ -137,8 +123,8 @@ void BM_ResidentOneKoreanLine(benchmark::State& state) {
         s.frame();
         benchmark::DoNotOptimize(l.get());
     }
-    state.counters["rss_total_MiB"] = residentKiB() / 1024.0;
-    state.counters["rss_added_MiB"] = (residentKiB() - before) / 1024.0;
+    state.counters["rss_total_MiB"] = benchmemory::mib(benchmemory::resident().total);
+    state.counters["rss_added_MiB"] = benchmemory::mib(benchmemory::resident().total - before);
     state.counters["atlas_pages"] = static_cast<double>(s.text->atlas().pages().size());
 }
 BENCHMARK(BM_ResidentOneKoreanLine)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands/CommandContext.h"
-#include "commands/ReadingFlow.h"
+#include "commands/reading/ReadingFlow.h"
 #include "vm/Machine.h"
 
 namespace kovalib {

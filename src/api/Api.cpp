@@ -2,14 +2,14 @@
 
 #include <chrono>
 
-#include "api/AnimMgr.h"
+#include "api/animation/AnimMgr.h"
 #include "api/HandlerKinds.h"
-#include "api/HoverImages.h"
-#include "api/Node.h"
-#include "api/Sprite.h"
+#include "api/input/HoverImages.h"
+#include "api/nodes/Node.h"
+#include "api/nodes/Sprite.h"
 #include "api/Scene.h"
 #include "api/Timer.h"
-#include "api/TouchManager.h"
+#include "api/input/TouchManager.h"
 #include "base/Log.h"
 #include "engine/gfx/Director.h"
 #include "engine/platform/FileUtils.h"

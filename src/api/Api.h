@@ -12,12 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "api/FileExistence.h"
 #include "api/IdGenerator.h"
 #include "api/IdMap.h"
-#include "api/LabelPool.h"
-#include "api/NodeRecord.h"
 #include "api/UniformRandom.h"
+#include "api/media/FileExistence.h"
+#include "api/nodes/LabelPool.h"
+#include "api/nodes/NodeRecord.h"
 #include "vm/Manifest.h"
 
 namespace engine {

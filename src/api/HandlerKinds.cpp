@@ -1,11 +1,11 @@
 #include "api/HandlerKinds.h"
 
-#include "api/AnimMgr.h"
 #include "api/Api.h"
-#include "api/RenderTexture.h"
-#include "api/SpriteFrames.h"
-#include "api/TextInput.h"
-#include "api/Tremble.h"
+#include "api/animation/AnimMgr.h"
+#include "api/animation/SpriteFrames.h"
+#include "api/animation/Tremble.h"
+#include "api/nodes/RenderTexture.h"
+#include "api/nodes/TextInput.h"
 
 namespace kova {
 namespace {

@@ -18,9 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/Node.h"
-#include "api/SceneInput.h"
 #include "api/Timer.h"
+#include "api/input/SceneInput.h"
+#include "api/nodes/Node.h"
 #include "base/OrderedMap.h"
 #include "vm/Value.h"
 #include "vm/VariableStore.h"

@@ -1,7 +1,7 @@
 #include "api/Scene.h"
 
 #include "api/Api.h"
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Mat4.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "api/SceneInput.h"
+#include "api/input/SceneInput.h"
 #include "engine/gfx/Node.h"
 
 namespace kova {

@@ -1,6 +1,6 @@
 #include "api/SystemIds.h"
 
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 
 namespace kova {
 

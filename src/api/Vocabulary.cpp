@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "api/Node.h"
-#include "api/TweenCombined.h"
-#include "api/TweenEase.h"
-#include "api/TweenSimple.h"
+#include "api/animation/TweenCombined.h"
+#include "api/animation/TweenEase.h"
+#include "api/animation/TweenSimple.h"
+#include "api/nodes/Node.h"
 #include "vm/TextUtils.h"
 
 namespace kova {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boot/ProjectInfo.h"
-#include "boot/ToolLinkDigest.h"
+#include "boot/toollink/ToolLinkDigest.h"
 #include "native/StringFile.h"
 #include "vm/ModuleParser.h"
 

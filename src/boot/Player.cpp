@@ -4,12 +4,12 @@
 #include <exception>
 
 #include "api/Api.h"
-#include "api/Backlog.h"
-#include "api/SoundRegistry.h"
+#include "api/media/SoundRegistry.h"
+#include "api/textwindow/Backlog.h"
 #include "base/Log.h"
-#include "boot/Dump.h"
 #include "boot/RemoteScreen.h"
-#include "boot/ShownLineLog.h"
+#include "boot/headless/Dump.h"
+#include "boot/headless/ShownLineLog.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Window.h"
 #include "engine/media/AudioEngine.h"

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "boot/InputScript.h"
 #include "boot/PlayerCommandLibrary.h"
 #include "boot/PlayerGlobals.h"
 #include "boot/PlayerOptions.h"
 #include "boot/PlayerTextWindow.h"
 #include "boot/PlayerToolLink.h"
-#include "boot/PlayerTrace.h"
 #include "boot/ProjectInfo.h"
 #include "boot/RunScene.h"
+#include "boot/headless/InputScript.h"
+#include "boot/headless/PlayerTrace.h"
 #include "engine/media/Scheduler.h"
 #include "vm/Machine.h"
 #include "vm/Manifest.h"

@@ -6,13 +6,13 @@
 #include <utility>
 #include <variant>
 
-#include "api/Dialog.h"
-#include "api/DialogConfig.h"
+#include "api/textwindow/Dialog.h"
+#include "api/textwindow/DialogConfig.h"
 #include "boot/PlayerGlobals.h"
 #include "boot/PlayerTextWindow.h"
-#include "commands/DeviceBridge.h"
 #include "commands/Library.h"
 #include "commands/Replacement.h"
+#include "commands/device/DeviceBridge.h"
 #include "engine/platform/Browser.h"
 #include "lib/KovaLib.h"
 #include "vm/Machine.h"

@@ -5,7 +5,7 @@
 #include "api/FrameOrder.h"
 #include "base/Log.h"
 #include "boot/Player.h"
-#include "boot/ShownLineLog.h"
+#include "boot/headless/ShownLineLog.h"
 #include "engine/platform/FileUtils.h"
 #include "native/PersistentStore.h"
 #include "native/StringFile.h"

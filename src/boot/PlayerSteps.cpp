@@ -4,11 +4,11 @@
 #include <thread>
 #include <utility>
 
-#include "api/AnimMgr.h"
 #include "api/Api.h"
-#include "api/Backlog.h"
-#include "api/SoundRegistry.h"
 #include "api/UniformRandom.h"
+#include "api/animation/AnimMgr.h"
+#include "api/media/SoundRegistry.h"
+#include "api/textwindow/Backlog.h"
 #include "base/Log.h"
 #include "boot/ContentVersion.h"
 #include "boot/LargeBlocks.h"

@@ -1,6 +1,6 @@
 #include "boot/PlayerTextWindow.h"
 
-#include "api/Dialog.h"
+#include "api/textwindow/Dialog.h"
 #include "vm/Machine.h"
 
 namespace boot {

@@ -1,6 +1,6 @@
 #include "boot/PlayerToolLinkStart.h"
 
-#include "boot/ToolLink.h"
+#include "boot/toollink/ToolLink.h"
 #include "engine/media/Scheduler.h"
 
 namespace boot {

@@ -1,6 +1,6 @@
 #include "commands/Args.h"
 
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 #include "vm/Machine.h"
 
 namespace commands {

@@ -12,10 +12,10 @@
 
 #include "base/StringMap.h"
 #include "commands/InterfaceLayers.h"
-#include "commands/TextSplitter.h"
-#include "commands/WebRequests.h"
-#include "commands/SlotOutcomes.h"
-#include "commands/SlotVersion.h"
+#include "commands/reading/TextSplitter.h"
+#include "commands/device/WebRequests.h"
+#include "commands/slots/SlotOutcomes.h"
+#include "commands/slots/SlotVersion.h"
 #include "commands/SlotWaits.h"
 #include "vm/Thread.h"
 

@@ -6,8 +6,8 @@
 #include "api/Api.h"
 #include "api/Scene.h"
 #include "api/UniformRandom.h"
-#include "commands/DeviceBridge.h"
 #include "commands/Families.h"
+#include "commands/device/DeviceBridge.h"
 #include "engine/platform/Browser.h"
 #include "vm/Machine.h"
 

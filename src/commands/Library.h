@@ -19,7 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands/CommandContext.h"
-#include "commands/WebRequests.h"
+#include "commands/device/WebRequests.h"
 
 namespace vm {
 class Machine;

@@ -7,9 +7,9 @@
 
 #include "TempFolder.h"
 #include "api/Api.h"
-#include "api/Node.h"
 #include "api/Scene.h"
 #include "api/Timer.h"
+#include "api/nodes/Node.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Window.h"
 #include "engine/media/Scheduler.h"

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/BuiltInAnimation.h"
-#include "api/Node.h"
+#include "api/animation/BuiltInAnimation.h"
+#include "api/nodes/Node.h"
 #include "vm/Machine.h"
 
 namespace apitest {

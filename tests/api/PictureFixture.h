@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ApiFixture.h"
-#include "api/Archives.h"
+#include "api/media/Archives.h"
 #include "engine/gfx/Director.h"
 #include "engine/gfx/Image.h"
 #include "engine/gfx/RenderTarget.h"

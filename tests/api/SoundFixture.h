@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ApiFixture.h"
-#include "api/SoundRegistry.h"
+#include "api/media/SoundRegistry.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/media/TestMedia.h"
 

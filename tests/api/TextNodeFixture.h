@@ -11,9 +11,9 @@
 
 #include "ApiFixture.h"
 #include "LogCapture.h"
-#include "api/FontResolution.h"
-#include "api/Label.h"
-#include "api/TextInput.h"
+#include "api/nodes/FontResolution.h"
+#include "api/nodes/Label.h"
+#include "api/nodes/TextInput.h"
 #include "engine/gfx/Mat4.h"
 #include "engine/platform/InputDispatcher.h"
 #include "engine/text/FontResolver.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ApiFixture.h"
-#include "api/TouchManager.h"
+#include "api/input/TouchManager.h"
 #include "engine/platform/InputDispatcher.h"
 
 namespace apitest {

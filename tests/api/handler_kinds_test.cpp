@@ -4,10 +4,10 @@
 
 #include "TextNodeFixture.h"
 #include "TouchFixture.h"
-#include "api/AnimMgr.h"
 #include "api/Api.h"
-#include "api/RenderTexture.h"
-#include "api/Tremble.h"
+#include "api/animation/AnimMgr.h"
+#include "api/animation/Tremble.h"
+#include "api/nodes/RenderTexture.h"
 #include "vm/Machine.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "LogCapture.h"
 #include "api/ScriptPath.h"
-#include "api/Slider.h"
-#include "api/Sprite.h"
+#include "api/nodes/Slider.h"
+#include "api/nodes/Sprite.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "PlayerFixture.h"
-#include "boot/ToolLinkFrame.h"
+#include "boot/toollink/ToolLinkFrame.h"
 
 using namespace playertest;
 

@@ -7,7 +7,7 @@
 
 #include "CommandFixture.h"
 #include "api/PictureFixture.h"
-#include "api/TouchManager.h"
+#include "api/input/TouchManager.h"
 #include "engine/gfx/Director.h"
 #include "engine/platform/InputDispatcher.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/DeviceBridge.h"
+#include "commands/device/DeviceBridge.h"
 #include "engine/platform/Browser.h"
 
 namespace commandtest {

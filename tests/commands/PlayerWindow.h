@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/Backlog.h"
-#include "api/Dialog.h"
-#include "api/DialogConfig.h"
-#include "api/SoundRegistry.h"
+#include "api/media/SoundRegistry.h"
+#include "api/textwindow/Backlog.h"
+#include "api/textwindow/Dialog.h"
+#include "api/textwindow/DialogConfig.h"
 #include "commands/Library.h"
 
 namespace commandtest {

@@ -10,8 +10,8 @@
 
 #include "CommandFixture.h"
 #include "PlayerWindow.h"
-#include "api/Label.h"
-#include "api/TouchManager.h"
+#include "api/input/TouchManager.h"
+#include "api/nodes/Label.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/media/TestMedia.h"
 #include "engine/platform/InputDispatcher.h"

@@ -10,11 +10,11 @@
 #include "CommandFixture.h"
 #include "PlayerWindow.h"
 #include "api/HandlerKinds.h"
-#include "api/Node.h"
+#include "api/nodes/Node.h"
 #include "api/Scene.h"
-#include "api/TouchManager.h"
+#include "api/input/TouchManager.h"
 #include "engine/gfx/Director.h"
-#include "commands/SlotRecords.h"
+#include "commands/slots/SlotRecords.h"
 
 namespace commandtest {
 

@@ -1,7 +1,7 @@
 // The argument helpers that every family reads its arguments through.
 #include "CommandFixture.h"
-#include "api/Node.h"
 #include "api/Vocabulary.h"
+#include "api/nodes/Node.h"
 #include "commands/Args.h"
 
 namespace {

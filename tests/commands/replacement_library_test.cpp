@@ -6,8 +6,8 @@
 #include "FakeAndroid.h"
 #include "PictureCommandFixture.h"
 #include "api/Api.h"
-#include "api/Node.h"
 #include "api/UniformRandom.h"
+#include "api/nodes/Node.h"
 #include "commands/Args.h"
 #include "lib/KovaLib.h"
 

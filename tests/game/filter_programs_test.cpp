@@ -3,8 +3,8 @@
 #ifdef KOVA_GAME_DRAWS
 #include "api/PictureFixture.h"
 
-#include "api/Shader.h"
-#include "api/Sprite.h"
+#include "api/media/Shader.h"
+#include "api/nodes/Sprite.h"
 
 #include "GameModules.h"
 
