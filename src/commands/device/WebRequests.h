@@ -1,8 +1,10 @@
 #pragma once
-// The web requests of "인터넷연결" on libcurl's multi interface; nothing here blocks a frame.
-// start() hands a request to curl; while any is in flight, one scheduler entry moves the transfers
-// on once a tick and calls each completion there, on the main thread, after the request has left
-// the table (a completion may start new requests).
+// The web requests of "인터넷연결"; nothing here blocks a frame. start() hands a request to the
+// transfer engine of the curl module (libkova_curl.so, on libcurl's multi interface), loaded at the
+// first request so that libcurl and its many libraries are not mapped before. While any request
+// is in flight, one scheduler entry moves the transfers on once a tick and calls each completion
+// there, on the main thread, after the request has left the table (a completion may start new
+// requests).
 //
 // Only http and https addresses are fetched, redirects included (at most kMaxRedirects);
 // certificates are checked against the system's store; a reply larger than maxReply bytes, a
@@ -14,38 +16,34 @@
 #include <optional>
 #include <string>
 
+#include "commands/device/WebTransfers.h"
+
+namespace base {
+class LoadableModule;
+}
 namespace engine {
 class Scheduler;
 }
 
 namespace commands {
 
-struct WebLimits {
-    long connectSeconds = 10;
-    long totalSeconds = 60;
-    std::size_t maxReply = 8u << 20;
-    static constexpr long kMaxRedirects = 5;
-};
-
-struct WebReply {
-    int readyState = 4;   // 4: the exchange ended (also for failures, with status 0)
-    long status = 0;      // the HTTP status; 0 when no reply was had
-    std::string text;     // the reply's body
-    std::string failure;  // why no reply was had; empty when one was
-};
-
 class WebRequests {
 public:
     using Completion = std::function<void(const WebReply&)>;
-    enum class Method { Get, Post };
+    using Method = WebMethod;
 
-    explicit WebRequests(engine::Scheduler& scheduler, WebLimits limits = {});
+    // The curl module beside the running program, else the one of the build tree this was built in.
+    static const base::LoadableModule& installedModule();
+
+    explicit WebRequests(engine::Scheduler& scheduler, WebLimits limits = {},
+                         const base::LoadableModule& module = installedModule());
     ~WebRequests();
     WebRequests(const WebRequests&) = delete;
     WebRequests& operator=(const WebRequests&) = delete;
 
     // GET appends a non-empty body to the address as its query; POST sends it as a form. Nothing,
-    // or why the request was not started (then `done` is never called).
+    // or why the request was not started (then `done` is never called), a module that cannot be
+    // loaded among the reasons.
     std::optional<std::string> start(Method method, const std::string& address, const std::string& body,
                                      Completion done);
     std::size_t inFlight() const;

@@ -2,10 +2,9 @@
 // The libav decoder module (libkova_libav.so): video and the sound formats the engine does not read
 // itself. It is loaded at the first file opened through it and kept for the rest of the process,
 // so that libav and the many libraries it brings are not loaded at start-up.
-#include <memory>
-#include <mutex>
 #include <string>
 
+#include "base/LoadableModule.h"
 #include "engine/media/MediaDecoder.h"
 #include "engine/media/libav/LibavEntry.h"
 
@@ -26,12 +25,7 @@ public:
     LibavOpened open(const std::string& path, const AudioTarget* audio, bool soundOnly) const;
 
 private:
-    void load() const;
-
-    std::string path_;
-    mutable std::once_flag loaded_;
-    mutable LibavOpenFunction* open_ = nullptr;
-    mutable std::string loadError_;
+    base::LoadableModule module_;
 };
 
 }  // namespace engine
