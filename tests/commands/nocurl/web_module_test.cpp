@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "HttpServer.h"
+#include "ProcessMaps.h"
 #include "TempFolder.h"
 #include "base/LoadableModule.h"
 #include "commands/device/WebRequests.h"
@@ -17,17 +17,9 @@
 
 using commands::WebReply;
 using commands::WebRequests;
+using testing_support::mapped;
 
 namespace {
-
-bool mapped(const std::string& part) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
-}
 
 // Ticks the scheduler, in real time as well, until the reply came (or ten seconds pass).
 bool tickUntil(engine::Scheduler& scheduler, const std::optional<WebReply>& reply) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "ProcessMaps.h"
 #include "TempFolder.h"
 #include "engine/media/TestMedia.h"
 #include "engine/media/DecoderModule.h"
@@ -20,6 +21,7 @@
 
 using engine::AudioTarget;
 using engine::MediaDecoder;
+using testing_support::mapped;
 
 namespace {
 
@@ -27,15 +29,6 @@ namespace {
 constexpr double kSeconds = 2;
 
 std::string media(const std::string& name) { return std::string(KOVA_NOLIBAV_MEDIA) + "/" + name; }
-
-bool mapped(const std::string& part) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.find(part) != std::string::npos)
-            return true;
-    return false;
-}
 
 struct Decoded {
     std::vector<std::int16_t> samples;
