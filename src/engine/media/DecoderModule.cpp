@@ -3,7 +3,8 @@
 namespace engine {
 
 const DecoderModule& DecoderModule::installed() {
-    static const DecoderModule module(base::LoadableModule::besideProgram(kLibavModuleFile, KOVA_LIBAV_MODULE_BUILD_PATH));
+    static const DecoderModule module(
+        base::LoadableModule::besideProgram(kLibavModuleFile, KOVA_LIBAV_MODULE_BUILD_PATH));
     return module;
 }
 

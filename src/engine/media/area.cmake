@@ -9,7 +9,7 @@ foreach(f Scheduler AudioEngine EffectFile MediaDecoder DecoderModule SoundConve
           VorbisDecoder SoundQueue MusicStream VideoPlayback VideoPlayer)
   list(APPEND KOVA_ENGINE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/${f}.cpp)
 endforeach()
-list(APPEND KOVA_ENGINE_LIBS PkgConfig::KOVA_SDL2_MIXER PkgConfig::KOVA_MUSIC ${CMAKE_DL_LIBS})
+list(APPEND KOVA_ENGINE_LIBS PkgConfig::KOVA_SDL2_MIXER PkgConfig::KOVA_MUSIC)
 
 kova_module(kova_libav ${CMAKE_CURRENT_LIST_DIR}/libav/LibavDecoder.cpp LIBS PkgConfig::KOVA_LIBAV)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/DecoderModule.cpp PROPERTIES
