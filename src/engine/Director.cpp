@@ -1,4 +1,4 @@
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 
 #include <SDL.h>
 

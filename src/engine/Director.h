@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "base/BackgroundWriter.h"
-#include "engine/gfx/ActionManager.h"
 #include "engine/gfx/ImageLoader.h"
-#include "engine/gfx/Node.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/TextureCache.h"
 #include "engine/platform/InputDispatcher.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -1,21 +1,21 @@
 // The frame loop: fixed steps, the scheduler hook, actions, and no redraw of a still screen.
-#include "GfxFixture.h"
+#include "engine/gfx/GfxFixture.h"
 
 #include <SDL.h>
 
 #include <functional>
 #include <typeinfo>
 
-#include "engine/gfx/Action.h"
-#include "engine/gfx/Button.h"
-#include "engine/gfx/ClippingNode.h"
-#include "engine/gfx/ColorLayer.h"
-#include "engine/gfx/NineSliceSprite.h"
-#include "engine/gfx/Slider.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Button.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/ColorLayer.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/Slider.h"
+#include "engine/scene/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/Program.h"
-#include "engine/gfx/RenderTexture.h"
+#include "engine/scene/RenderTexture.h"
 
 using namespace engine;
 using namespace gfxtest;

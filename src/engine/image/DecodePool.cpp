@@ -1,4 +1,4 @@
-#include "engine/gfx/DecodePool.h"
+#include "engine/image/DecodePool.h"
 
 #include <algorithm>
 #include <utility>

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace engine {
 

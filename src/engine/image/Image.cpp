@@ -1,4 +1,4 @@
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

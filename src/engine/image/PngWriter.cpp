@@ -1,4 +1,4 @@
-#include "engine/gfx/PngWriter.h"
+#include "engine/image/PngWriter.h"
 
 #include <libdeflate.h>
 #define ZLIB_CONST

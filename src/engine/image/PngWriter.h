@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace engine {
 

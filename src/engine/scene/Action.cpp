@@ -1,9 +1,9 @@
-#include "engine/gfx/Action.h"
+#include "engine/scene/Action.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/gfx/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/gfx/ActionManager.h"
+#include "engine/scene/ActionManager.h"
 
-#include "engine/gfx/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

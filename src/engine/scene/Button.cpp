@@ -1,8 +1,8 @@
-#include "engine/gfx/Button.h"
+#include "engine/scene/Button.h"
 
 #include <algorithm>
 
-#include "engine/gfx/NineSliceSprite.h"
+#include "engine/scene/NineSliceSprite.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/gfx/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

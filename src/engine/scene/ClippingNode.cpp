@@ -1,4 +1,4 @@
-#include "engine/gfx/ClippingNode.h"
+#include "engine/scene/ClippingNode.h"
 
 #include "engine/gfx/Renderer.h"
 

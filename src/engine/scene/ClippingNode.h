@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "engine/gfx/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

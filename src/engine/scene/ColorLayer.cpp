@@ -1,4 +1,4 @@
-#include "engine/gfx/ColorLayer.h"
+#include "engine/scene/ColorLayer.h"
 
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture.h"

@@ -2,7 +2,7 @@
 // A plain coloured rectangle of its content size; its bottom-left corner sits at its position.
 #include <memory>
 
-#include "engine/gfx/Node.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/gfx/Easing.h"
+#include "engine/scene/Easing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 // Easing curves: map the elapsed fraction t (0..1) to the fraction of the change shown.
-#include "engine/gfx/Action.h"
+#include "engine/scene/Action.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/gfx/NineSliceSprite.h"
+#include "engine/scene/NineSliceSprite.h"
 
 #include <algorithm>
 

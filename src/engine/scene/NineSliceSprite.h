@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/gfx/Node.h"
 #include "engine/gfx/Renderer.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

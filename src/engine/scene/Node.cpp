@@ -1,4 +1,4 @@
-#include "engine/gfx/Node.h"
+#include "engine/scene/Node.h"
 
 #include "base/Log.h"
 
@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/gfx/Action.h"
-#include "engine/gfx/ActionManager.h"
 #include "engine/gfx/Program.h"
 #include "engine/gfx/Renderer.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/ActionManager.h"
 
 namespace engine {
 

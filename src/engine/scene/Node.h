@@ -9,6 +9,7 @@
 
 #include "engine/gfx/Geometry.h"
 #include "engine/gfx/Mat4.h"
+#include "engine/gfx/RedrawFlag.h"
 
 namespace engine {
 
@@ -16,14 +17,6 @@ class Action;
 class ActionManager;
 class ProgramState;
 class Renderer;
-
-// What the nodes of the running scene share: the flag that any change sets (the frame loop redraws
-// only when it is set), the manager that steps their actions, if any, and the number of changes so far.
-struct RedrawFlag {
-    bool set = true;
-    ActionManager* actions = nullptr;
-    uint64_t changes = 0;
-};
 
 enum class NodeEvent { Exit, Cleanup };
 

@@ -1,4 +1,4 @@
-#include "engine/gfx/RenderTexture.h"
+#include "engine/scene/RenderTexture.h"
 
 #include <algorithm>
 

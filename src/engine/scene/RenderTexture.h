@@ -3,9 +3,9 @@
 // drawn into it between begin and end; its picture sprite takes a shader like any sprite.
 #include <memory>
 
-#include "engine/gfx/Node.h"
 #include "engine/gfx/RenderTarget.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine {
 

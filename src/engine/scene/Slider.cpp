@@ -1,4 +1,4 @@
-#include "engine/gfx/Slider.h"
+#include "engine/scene/Slider.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/gfx/Node.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
 
 namespace engine {
 

@@ -1,13 +1,13 @@
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 #include "base/Log.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "engine/gfx/Image.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TextureCache.h"
+#include "engine/image/Image.h"
 
 namespace engine {
 

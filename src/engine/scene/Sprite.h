@@ -7,9 +7,9 @@
 #include <string>
 
 #include "engine/gfx/ImageLoader.h"
-#include "engine/gfx/Node.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "vm/Expr.h"
+#include "vm/module/Expr.h"
 
-#include "vm/VariableStore.h"
+#include "vm/values/VariableStore.h"
 
 namespace vm {
 

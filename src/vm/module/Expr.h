@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "vm/Name.h"
-#include "vm/Value.h"
+#include "vm/module/Name.h"
+#include "vm/values/Value.h"
 
 namespace vm {
 

@@ -1,4 +1,4 @@
-#include "vm/Instruction.h"
+#include "vm/module/Instruction.h"
 
 namespace vm {
 

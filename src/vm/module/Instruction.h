@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vm/Expr.h"
-#include "vm/Name.h"
+#include "vm/module/Expr.h"
+#include "vm/module/Name.h"
 
 namespace vm {
 

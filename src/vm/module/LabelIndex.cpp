@@ -1,4 +1,4 @@
-#include "vm/LabelIndex.h"
+#include "vm/module/LabelIndex.h"
 
 #include <algorithm>
 

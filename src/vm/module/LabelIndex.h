@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/StringMap.h"
-#include "vm/Instruction.h"
+#include "vm/module/Instruction.h"
 
 namespace vm {
 

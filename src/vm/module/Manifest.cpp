@@ -1,4 +1,4 @@
-#include "vm/Manifest.h"
+#include "vm/module/Manifest.h"
 
 #include <cctype>
 #include <charconv>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "vm/VariableStore.h"
+#include "vm/values/VariableStore.h"
 
 namespace vm {
 

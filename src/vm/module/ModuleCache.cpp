@@ -1,8 +1,8 @@
-#include "vm/ModuleCache.h"
+#include "vm/module/ModuleCache.h"
 
-#include "vm/ModuleParser.h"
-#include "vm/ModulePath.h"
-#include "vm/Value.h"
+#include "vm/module/ModuleParser.h"
+#include "vm/module/ModulePath.h"
+#include "vm/values/Value.h"
 
 namespace vm {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/StringMap.h"
-#include "vm/Instruction.h"
+#include "vm/module/Instruction.h"
 
 namespace vm {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace vm::module_text {
 

@@ -1,6 +1,6 @@
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
-#include "vm/ModuleLineReader.h"
+#include "vm/module/ModuleLineReader.h"
 #include "base/Utf8.h"
 
 #include <algorithm>

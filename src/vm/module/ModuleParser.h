@@ -4,7 +4,7 @@
 #include <string_view>
 #include <variant>
 
-#include "vm/Instruction.h"
+#include "vm/module/Instruction.h"
 
 namespace vm {
 

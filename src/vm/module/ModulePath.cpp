@@ -1,4 +1,4 @@
-#include "vm/ModulePath.h"
+#include "vm/module/ModulePath.h"
 
 namespace vm {
 

@@ -1,4 +1,4 @@
-#include "vm/PrintR.h"
+#include "vm/values/PrintR.h"
 
 namespace vm {
 

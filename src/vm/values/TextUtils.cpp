@@ -1,4 +1,4 @@
-#include "vm/TextUtils.h"
+#include "vm/values/TextUtils.h"
 
 namespace vm {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace vm {
 

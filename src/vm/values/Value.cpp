@@ -1,4 +1,4 @@
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 #include <cctype>
 #include <cerrno>

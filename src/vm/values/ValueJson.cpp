@@ -1,4 +1,4 @@
-#include "vm/ValueJson.h"
+#include "vm/values/ValueJson.h"
 
 #include "native/JsonText.h"
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace vm {
 

@@ -1,4 +1,4 @@
-#include "vm/VariableStore.h"
+#include "vm/values/VariableStore.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/StringMap.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace vm {
 

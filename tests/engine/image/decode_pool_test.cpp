@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "GfxFixture.h"
-#include "engine/gfx/DecodePool.h"
+#include "engine/gfx/GfxFixture.h"
+#include "engine/image/DecodePool.h"
 
 using namespace engine;
 

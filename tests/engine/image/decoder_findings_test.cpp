@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 TEST(DecoderFindings, EveryFoundInputIsRefused) {
     namespace fs = std::filesystem;

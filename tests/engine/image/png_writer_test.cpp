@@ -9,8 +9,8 @@
 #include <iterator>
 
 #include "TempFolder.h"
-#include "engine/gfx/Image.h"
-#include "engine/gfx/PngWriter.h"
+#include "engine/image/Image.h"
+#include "engine/image/PngWriter.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/gfx/Action.h"
-#include "engine/gfx/ActionManager.h"
-#include "engine/gfx/Easing.h"
-#include "engine/gfx/Node.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/Easing.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 

@@ -1,12 +1,12 @@
 // The press button and the slider, driven by touches in design coordinates and drawn for real.
-#include "GfxFixture.h"
+#include "engine/gfx/GfxFixture.h"
 
-#include "engine/gfx/Button.h"
-#include "engine/gfx/ColorLayer.h"
-#include "engine/gfx/NineSliceSprite.h"
-#include "engine/gfx/Slider.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
+#include "engine/scene/Button.h"
+#include "engine/scene/ColorLayer.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/Slider.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 using namespace gfxtest;

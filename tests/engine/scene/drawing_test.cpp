@@ -1,14 +1,14 @@
 // Colour layers, sprites, flips, blending, filtering, nine-slice pictures and clipping, drawn for real.
-#include "GfxFixture.h"
+#include "engine/gfx/GfxFixture.h"
 
 #include <algorithm>
 
-#include "engine/gfx/ClippingNode.h"
-#include "engine/gfx/ColorLayer.h"
-#include "engine/gfx/NineSliceSprite.h"
 #include "engine/gfx/Program.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/ColorLayer.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 using namespace gfxtest;

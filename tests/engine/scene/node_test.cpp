@@ -1,8 +1,8 @@
 // Scene-graph structure: draw order, events on leaving, transforms and hit tests.
 #include <gtest/gtest.h>
 
-#include "engine/gfx/Action.h"
-#include "engine/gfx/Node.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Node.h"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vm/Manifest.h"
+#include "vm/module/Manifest.h"
 
 using namespace vm;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
 using namespace vm;
 

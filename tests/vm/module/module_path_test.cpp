@@ -8,8 +8,8 @@
 
 #include "TempFolder.h"
 #include "VmFixture.h"
-#include "vm/ModulePath.h"
 #include "vm/VmState.h"
+#include "vm/module/ModulePath.h"
 
 using vm::Value;
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "vm/PrintR.h"
+#include "vm/values/PrintR.h"
 
 TEST(PrintR, NestedEntriesAreIndentedByABarAndATab) {
     nlohmann::json v = {{"a", 1}, {"b", {{"c", "text"}}}, {"l", {true, nullptr}}};

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "vm/TextUtils.h"
 #include "vm/TryCatch.h"
-#include "vm/VariableStore.h"
+#include "vm/values/TextUtils.h"
+#include "vm/values/VariableStore.h"
 
 using vm::Value;
 using Pieces = std::vector<std::string>;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "VmFixture.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 using vm::Value;
 

@@ -5,7 +5,7 @@
 
 #include "VmFixture.h"
 #include "vm/Machine.h"
-#include "vm/VariableStore.h"
+#include "vm/values/VariableStore.h"
 
 using vm::TriggerAction;
 using vm::Value;
