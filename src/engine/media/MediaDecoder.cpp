@@ -1,234 +1,81 @@
 #include "engine/media/MediaDecoder.h"
 
-#include "base/Log.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
+#include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <cstring>
+
+#include "base/Log.h"
+#include "engine/media/DecoderModule.h"
+#include "engine/media/SoundFileDecoder.h"
 
 namespace engine {
 namespace {
 
-constexpr int kMaxDamagedInARow = 200;
+enum class SoundKind { Ogg, Mp3, Other };
 
-std::string avError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
+// An MPEG audio frame header: the sync bits, and no reserved version, layer, bit rate or sample
+// rate (AAC's ADTS header has the same sync with layer 0).
+bool mpegAudioFrame(const unsigned char* h) {
+    return h[0] == 0xff && (h[1] & 0xe0) == 0xe0 && ((h[1] >> 3) & 3) != 1 && ((h[1] >> 1) & 3) != 0 &&
+           (h[2] >> 4) != 15 && ((h[2] >> 2) & 3) != 3;
 }
 
-AVCodecContext* openCodec(AVStream* stream) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        return nullptr;
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    if (!context)
-        return nullptr;
-    context->pkt_timebase = stream->time_base;
-    context->thread_count = 2;
-    if (avcodec_parameters_to_context(context, stream->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0)
-        avcodec_free_context(&context);
-    return context;
+// By the file's first bytes: an Ogg page, or an ID3 tag or MPEG audio frame.
+SoundKind soundKind(const unsigned char* head, std::size_t length) {
+    if (length >= 4 && std::memcmp(head, "OggS", 4) == 0)
+        return SoundKind::Ogg;
+    if ((length >= 3 && std::memcmp(head, "ID3", 3) == 0) || (length >= 4 && mpegAudioFrame(head)))
+        return SoundKind::Mp3;
+    return SoundKind::Other;
 }
 
 }  // namespace
 
-bool MediaDecoder::openFile(const std::string& path, std::string& error) {
-    path_ = path;
-    int code = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
-    if (code >= 0)
-        code = avformat_find_stream_info(format_, nullptr);
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
-    if (code >= 0 && (!frame_ || !packet_))
-        code = AVERROR(ENOMEM);
-    if (code < 0)
-        error = avError(code);
-    return code >= 0;
+std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::string& path, const AudioTarget* audio,
+                                                 std::string& error) {
+    return open(path, audio, error, DecoderModule::installed());
 }
 
-bool MediaDecoder::openVideo(std::string& error) {
-    videoStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (videoStream_ < 0) {
-        error = "no video stream";
-        return false;
-    }
-    AVStream* stream = format_->streams[videoStream_];
-    video_ = openCodec(stream);
-    if (!video_) {
-        error = "no decoder for its video";
-        return false;
-    }
-    width_ = video_->width;
-    height_ = video_->height;
-    if (width_ <= 0 || height_ <= 0 || av_image_check_size(width_, height_, 0, nullptr) < 0) {
-        error = "no usable picture size";
-        return false;
-    }
-    timeBase_ = av_q2d(stream->time_base);
-    startSeconds_ = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time * timeBase_;
-    AVRational rate = av_guess_frame_rate(format_, stream, nullptr);
-    if (rate.num > 0 && rate.den > 0)
-        frameDuration_ = av_q2d(av_inv_q(rate));
-    return true;
-}
-
-std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::string& path, const AudioTarget* audio, std::string& error) {
-    std::unique_ptr<MediaDecoder> d(new MediaDecoder());
-    std::string why;
-    if (!d->openFile(path, why) || !d->openVideo(why)) {
-        error = "cannot open video " + path + ": " + why;
+std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::string& path, const AudioTarget* audio, std::string& error,
+                                                 const DecoderModule& module) {
+    LibavOpened opened = module.open(path, audio, false);
+    if (!opened.decoder) {
+        error = opened.error;
         return nullptr;
     }
-    if (audio && !d->openAudio(*audio))
+    if (opened.soundFailed)
         base::logf("MediaDecoder: %s: playing without sound\n", path.c_str());
-    return d;
+    return std::move(opened.decoder);
 }
 
 std::unique_ptr<MediaDecoder> MediaDecoder::openSound(const std::string& path, const AudioTarget& audio,
                                                       std::string& error) {
-    std::unique_ptr<MediaDecoder> d(new MediaDecoder());
-    std::string why;
-    if (!d->openFile(path, why) || !d->openAudio(audio) || !d->audio_) {
-        error = "cannot open sound " + path + ": " + (why.empty() ? "no decodable sound" : why);
+    return openSound(path, audio, error, DecoderModule::installed());
+}
+
+std::unique_ptr<MediaDecoder> MediaDecoder::openSound(const std::string& path, const AudioTarget& audio,
+                                                      std::string& error, const DecoderModule& module) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = "cannot open sound " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    return d;
-}
-
-bool MediaDecoder::openAudio(const AudioTarget& target) {
-    audioStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoStream_, nullptr, 0);
-    if (audioStream_ < 0)
-        return true;  // a silent video
-    audio_ = openCodec(format_->streams[audioStream_]);
-    AVChannelLayout layout;
-    av_channel_layout_default(&layout, target.channels);
-    std::vector<double> fullLevel(static_cast<std::size_t>(target.channels), 1.0);
-    if (!audio_ || swr_alloc_set_opts2(&resampler_, &layout, AV_SAMPLE_FMT_S16, target.frequency, &audio_->ch_layout,
-                                       audio_->sample_fmt, audio_->sample_rate, 0, nullptr) < 0 ||
-        // Mono goes to both sides at full level, as the mixer plays mono effects.
-        (audio_->ch_layout.nb_channels == 1 && swr_set_matrix(resampler_, fullLevel.data(), 1) < 0) ||
-        swr_init(resampler_) < 0) {
-        avcodec_free_context(&audio_);
-        swr_free(&resampler_);
-        audioStream_ = -1;
-        return false;
+    unsigned char head[4] = {};
+    std::size_t length = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    // A file the two sound libraries do not take goes to libav.
+    std::unique_ptr<MediaDecoder> decoder;
+    switch (soundKind(head, length)) {
+    case SoundKind::Ogg: decoder = openVorbis(path, audio); break;
+    case SoundKind::Mp3: decoder = openMp3(path, audio); break;
+    case SoundKind::Other: break;
     }
-    audioChannels_ = target.channels;
-    return true;
-}
-
-MediaDecoder::~MediaDecoder() {
-    sws_freeContext(scaler_);
-    swr_free(&resampler_);
-    av_packet_free(&packet_);
-    av_frame_free(&frame_);
-    avcodec_free_context(&audio_);
-    avcodec_free_context(&video_);
-    avformat_close_input(&format_);
-}
-
-void MediaDecoder::fail(const std::string& what, int code) {
-    error_ = "video " + path_ + ": " + what + ": " + avError(code);
-}
-
-bool MediaDecoder::receiveVideo(std::uint8_t* rgba, double& seconds) {
-    if (!video_)
-        return false;
-    int code = avcodec_receive_frame(video_, frame_);
-    videoEnded_ = code == AVERROR_EOF;
-    if (code < 0)
-        return false;
-    scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, static_cast<AVPixelFormat>(frame_->format),
-                                   width_, height_, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    bool converted = false;
-    if (scaler_) {
-        std::uint8_t* planes[4] = {rgba, nullptr, nullptr, nullptr};
-        int strides[4] = {width_ * 4, 0, 0, 0};
-        converted = sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides) > 0;
-    }
-    std::int64_t pts = frame_->best_effort_timestamp;
-    seconds = pts == AV_NOPTS_VALUE ? lastSeconds_ + frameDuration_ : pts * timeBase_ - startSeconds_;
-    if (seconds < lastSeconds_)
-        seconds = lastSeconds_;
-    av_frame_unref(frame_);
-    if (!converted)
-        return false;
-    lastSeconds_ = seconds;
-    return true;
-}
-
-bool MediaDecoder::receiveAudio(std::vector<std::uint8_t>& samples) {
-    if (!audio_)
-        return false;
-    int code = avcodec_receive_frame(audio_, frame_);
-    audioEnded_ = code == AVERROR_EOF;
-    if (code < 0)
-        return false;
-    int capacity = swr_get_out_samples(resampler_, frame_->nb_samples);
-    bool got = false;
-    if (capacity > 0) {
-        std::size_t at = samples.size();
-        samples.resize(at + static_cast<std::size_t>(capacity) * audioChannels_ * 2);
-        std::uint8_t* out = samples.data() + at;
-        int n = swr_convert(resampler_, &out, capacity, const_cast<const std::uint8_t**>(frame_->extended_data),
-                            frame_->nb_samples);
-        samples.resize(at + static_cast<std::size_t>(std::max(n, 0)) * audioChannels_ * 2);
-        got = n > 0;
-    }
-    av_frame_unref(frame_);
-    return got;
-}
-
-MediaDecoder::Item MediaDecoder::next(std::uint8_t* rgba, double& seconds, std::vector<std::uint8_t>& samples) {
-    for (;;) {
-        if (receiveVideo(rgba, seconds))
-            return Item::Video;
-        if (receiveAudio(samples))
-            return Item::Audio;
-        if (draining_) {
-            // Flushed decoders give what they hold, then report their end.
-            if (((videoEnded_ || !video_) && (audioEnded_ || !audio_)) || ++idleWhileDraining_ > kMaxDamagedInARow)
-                return Item::End;
-            continue;
-        }
-        int code = av_read_frame(format_, packet_);
-        if (code == AVERROR_EOF || (code < 0 && format_->pb && avio_feof(format_->pb))) {
-            if (video_)
-                avcodec_send_packet(video_, nullptr);
-            if (audio_)
-                avcodec_send_packet(audio_, nullptr);
-            draining_ = true;
-            continue;
-        }
-        if (code < 0) {
-            if (++damagedInARow_ > kMaxDamagedInARow) {
-                fail("cannot read", code);
-                return Item::Error;
-            }
-            continue;
-        }
-        AVCodecContext* target = videoStream_ >= 0 && packet_->stream_index == videoStream_ ? video_
-                                 : packet_->stream_index == audioStream_ ? audio_
-                                                                         : nullptr;
-        int sent = target ? avcodec_send_packet(target, packet_) : 0;
-        av_packet_unref(packet_);
-        if (sent < 0 && sent != AVERROR(EAGAIN)) {
-            if (++damagedInARow_ > kMaxDamagedInARow) {
-                fail("cannot decode", sent);
-                return Item::Error;
-            }
-        } else {
-            damagedInARow_ = 0;
-        }
-    }
+    if (decoder)
+        return decoder;
+    LibavOpened opened = module.open(path, &audio, true);
+    if (!opened.decoder)
+        error = opened.error;
+    return std::move(opened.decoder);
 }
 
 }  // namespace engine

@@ -4,14 +4,9 @@
 #include <string>
 #include <vector>
 
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
-struct SwrContext;
-
 namespace engine {
+
+class DecoderModule;
 
 // Where decoded sound goes: interleaved signed 16-bit samples at this rate and channel count.
 struct AudioTarget {
@@ -19,8 +14,10 @@ struct AudioTarget {
     int channels = 2;
 };
 
-// Reads a video or sound file with libav, one decoded item at a time: video frames as RGBA at the
-// stream's size, sound converted for an AudioTarget. Not thread-safe; one thread uses it at a time.
+// Reads a video or sound file one decoded item at a time: video frames as RGBA at the stream's
+// size, sound converted for an AudioTarget. MP3 and Ogg Vorbis sound is read by libmpg123 and
+// libvorbisfile; video and every other sound by libav, in a module loaded at its first use
+// (DecoderModule). Not thread-safe; one thread uses a decoder at a time.
 class MediaDecoder {
 public:
     enum class Item { Video, Audio, End, Error };
@@ -28,58 +25,34 @@ public:
     // Nothing, with the reason in error, when the file has no decodable video stream. Without a
     // target the sound is not decoded.
     static std::unique_ptr<MediaDecoder> open(const std::string& path, const AudioTarget* audio, std::string& error);
+    static std::unique_ptr<MediaDecoder> open(const std::string& path, const AudioTarget* audio, std::string& error,
+                                              const DecoderModule& module);
     // The sound of a file only (music); nothing, with the reason, when it has no decodable sound.
     static std::unique_ptr<MediaDecoder> openSound(const std::string& path, const AudioTarget& audio,
                                                    std::string& error);
-    ~MediaDecoder();
+    static std::unique_ptr<MediaDecoder> openSound(const std::string& path, const AudioTarget& audio,
+                                                   std::string& error, const DecoderModule& module);
+
+    // Inline, so that the module's decoders need nothing of the engine.
+    virtual ~MediaDecoder() = default;
     MediaDecoder(const MediaDecoder&) = delete;
     MediaDecoder& operator=(const MediaDecoder&) = delete;
 
-    int width() const { return width_; }
-    int height() const { return height_; }
-    bool hasAudio() const { return audio_ != nullptr; }
+    // 0 for sound-only files.
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual bool hasAudio() const = 0;
     // Seconds one frame shows when the stream does not say.
-    double frameDuration() const { return frameDuration_; }
+    virtual double frameDuration() const = 0;
 
     // Decodes until the next item: a video frame written to rgba (width * height * 4 bytes; unused
-    // for sound-only files) with
-    // its time in seconds from the start, or sound appended to samples. Damaged packets are skipped;
-    // Error (with error()) only when decoding cannot go on.
-    Item next(std::uint8_t* rgba, double& seconds, std::vector<std::uint8_t>& samples);
-    const std::string& error() const { return error_; }
+    // for sound-only files) with its time in seconds from the start, or sound appended to samples.
+    // Damaged data is skipped; Error (with error()) only when decoding cannot go on.
+    virtual Item next(std::uint8_t* rgba, double& seconds, std::vector<std::uint8_t>& samples) = 0;
+    virtual const std::string& error() const = 0;
 
-private:
+protected:
     MediaDecoder() = default;
-    bool openFile(const std::string& path, std::string& error);
-    bool openVideo(std::string& error);
-    bool openAudio(const AudioTarget& target);
-    bool receiveVideo(std::uint8_t* rgba, double& seconds);
-    bool receiveAudio(std::vector<std::uint8_t>& samples);
-    void fail(const std::string& what, int code);
-
-    AVFormatContext* format_ = nullptr;
-    AVCodecContext* video_ = nullptr;
-    AVCodecContext* audio_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    SwsContext* scaler_ = nullptr;
-    SwrContext* resampler_ = nullptr;
-    int videoStream_ = -1;
-    int audioStream_ = -1;
-    int width_ = 0;
-    int height_ = 0;
-    int audioChannels_ = 0;
-    double timeBase_ = 0;
-    double startSeconds_ = 0;
-    double frameDuration_ = 1.0 / 30;
-    double lastSeconds_ = -1;
-    bool draining_ = false;
-    bool videoEnded_ = false;
-    bool audioEnded_ = false;
-    int idleWhileDraining_ = 0;
-    int damagedInARow_ = 0;
-    std::string path_;
-    std::string error_;
 };
 
 }  // namespace engine

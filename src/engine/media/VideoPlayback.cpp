@@ -16,7 +16,8 @@ constexpr int kBuffers = 5;  // the frame on show and four decoded ahead
 
 }  // namespace
 
-VideoPlayback::VideoPlayback(std::string path, AudioEngine* audio) : path_(std::move(path)), audio_(audio) {
+VideoPlayback::VideoPlayback(std::string path, AudioEngine* audio, const DecoderModule& module)
+    : path_(std::move(path)), audio_(audio), module_(module) {
     if (!openDecoder())
         return;
     opened_ = true;
@@ -36,7 +37,7 @@ std::optional<AudioTarget> VideoPlayback::soundTarget() const {
 bool VideoPlayback::openDecoder() {
     std::optional<AudioTarget> target = soundTarget();
     std::string error;
-    decoder_ = MediaDecoder::open(path_, target ? &*target : nullptr, error);
+    decoder_ = MediaDecoder::open(path_, target ? &*target : nullptr, error, module_);
     if (!decoder_)
         base::logf("VideoPlayback: %s\n", error.c_str());
     return decoder_ != nullptr;

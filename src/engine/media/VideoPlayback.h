@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/media/DecoderModule.h"
 #include "engine/media/MediaDecoder.h"
 
 namespace engine {
@@ -23,8 +24,9 @@ class SoundQueue;
 // stalled frame. A file that cannot be opened prints why; such a playback has size 0 and never plays.
 class VideoPlayback {
 public:
-    // The size is known when this returns. audio may be null (no sound); else it must outlive this.
-    VideoPlayback(std::string path, AudioEngine* audio);
+    // The size is known when this returns. audio may be null (no sound); else it and module must
+    // outlive this.
+    VideoPlayback(std::string path, AudioEngine* audio, const DecoderModule& module = DecoderModule::installed());
     ~VideoPlayback();
     VideoPlayback(const VideoPlayback&) = delete;
     VideoPlayback& operator=(const VideoPlayback&) = delete;
@@ -65,6 +67,7 @@ private:
 
     std::string path_;
     AudioEngine* audio_;
+    const DecoderModule& module_;
     std::unique_ptr<MediaDecoder> decoder_;
     bool decoderUsed_ = false;
     bool opened_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 // The cursor over one line of a module text that the module parser reads with (internal).
+#include <array>
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -13,12 +14,20 @@ struct Failure {
     std::string message;
 };
 
+// The bytes a name is made of: every byte of a multi-byte character, letters, digits and a few marks.
 inline bool isNameByte(unsigned char c) {
-    if (c >= 0x80) return true;
-    if (std::isalnum(c)) return true;
-    return c == '_' || c == '.' || c == '$' || c == '@' || c == '?' || c == '&' || c == ':' || c == '[' || c == ']' ||
-           c == '~' || c == '\'' || c == ';' || c == '^' || c == '|' || c == '{' || c == '}';
+    static constexpr auto table = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0x80; b < 256; ++b) t[b] = true;
+        for (int b = '0'; b <= '9'; ++b) t[b] = true;
+        for (int b = 'a'; b <= 'z'; ++b) t[b] = t[b - 'a' + 'A'] = true;
+        for (char b : std::string_view("_.$@?&:[]~';^|{}")) t[static_cast<unsigned char>(b)] = true;
+        return t;
+    }();
+    return table[c];
 }
+
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A cursor over one line of the module.
 class LineReader {
@@ -35,6 +44,12 @@ public:
     char peek() {
         skipSpace();
         return p_ < s_.size() ? s_[p_] : '\0';
+    }
+    bool accept(char c) {
+        skipSpace();
+        if (p_ >= s_.size() || s_[p_] != c) return false;
+        ++p_;
+        return true;
     }
     bool accept(std::string_view tok) {
         skipSpace();
@@ -53,8 +68,8 @@ public:
         p_ = e;
         return true;
     }
-    void expect(std::string_view tok, const char* what) {
-        if (!accept(tok)) fail(std::string("expected ") + what);
+    void expect(char c, const char* what) {
+        if (!accept(c)) fail(std::string("expected ") + what);
     }
     [[noreturn]] void fail(const std::string& m) {
         std::string near = p_ < s_.size() ? std::string(s_.substr(p_, 20)) : std::string("end of line");
@@ -74,7 +89,7 @@ public:
         }
         size_t b = p_;
         while (p_ < s_.size() && isNameByte(static_cast<unsigned char>(s_[p_]))) ++p_;
-        if (p_ == b || std::isdigit(static_cast<unsigned char>(s_[b]))) {
+        if (p_ == b || isDigit(s_[b])) {
             p_ = b;
             fail(std::string("expected ") + what);
         }
@@ -84,7 +99,7 @@ public:
         skipSpace();
         if (p_ >= s_.size()) return false;
         unsigned char c = static_cast<unsigned char>(s_[p_]);
-        return c == '`' || (isNameByte(c) && !std::isdigit(c));
+        return c == '`' || (isNameByte(c) && !isDigit(static_cast<char>(c)));
     }
 
     // The rest of the line as a name (labels, macros): a quoted string or the text up to a comment.
@@ -108,6 +123,13 @@ public:
         skipSpace();
         if (p_ >= s_.size() || s_[p_] != '"') fail("expected a quoted text");
         ++p_;
+        // Most texts have no escape: one copy of the bytes up to the closing quote.
+        const size_t close = s_.find('"', p_);
+        if (close != std::string_view::npos && s_.substr(p_, close - p_).find('\\') == std::string_view::npos) {
+            std::string out(s_.substr(p_, close - p_));
+            p_ = close + 1;
+            return out;
+        }
         std::string out;
         while (true) {
             size_t stop = p_;
@@ -143,9 +165,7 @@ public:
 
     bool atNumber() {
         skipSpace();
-        return p_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[p_])) ||
-                                  (s_[p_] == '.' && p_ + 1 < s_.size() &&
-                                   std::isdigit(static_cast<unsigned char>(s_[p_ + 1]))));
+        return p_ < s_.size() && (isDigit(s_[p_]) || (s_[p_] == '.' && p_ + 1 < s_.size() && isDigit(s_[p_ + 1])));
     }
     double number() {
         skipSpace();
@@ -154,11 +174,19 @@ public:
             p_ += 2;
             while (p_ < s_.size() && std::isxdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
         } else {
-            while (p_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[p_])) || s_[p_] == '.')) ++p_;
+            bool integral = true;
+            while (p_ < s_.size() && (isDigit(s_[p_]) || s_[p_] == '.')) integral &= s_[p_++] != '.';
             if (p_ < s_.size() && (s_[p_] == 'e' || s_[p_] == 'E')) {
+                integral = false;
                 ++p_;
                 if (p_ < s_.size() && (s_[p_] == '+' || s_[p_] == '-')) ++p_;
-                while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_]))) ++p_;
+                while (p_ < s_.size() && isDigit(s_[p_])) ++p_;
+            }
+            // Up to 15 digits the integer is exact in a double, as the general reading would give it.
+            if (integral && p_ - b <= 15) {
+                double v = 0;
+                for (size_t i = b; i < p_; ++i) v = v * 10 + (s_[i] - '0');
+                return v;
             }
         }
         auto v = parseNumericText(s_.substr(b, p_ - b));
@@ -171,9 +199,10 @@ public:
     int integer() {
         skipSpace();
         size_t b = p_;
-        while (p_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[p_])) && p_ - b < 9) ++p_;
+        int v = 0;
+        while (p_ < s_.size() && isDigit(s_[p_]) && p_ - b < 9) v = v * 10 + (s_[p_++] - '0');
         if (p_ == b) fail("expected a number");
-        return std::stoi(std::string(s_.substr(b, p_ - b)));
+        return v;
     }
     std::string_view rest() {
         skipSpace();

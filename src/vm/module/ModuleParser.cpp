@@ -3,8 +3,8 @@
 #include "vm/module/ModuleLineReader.h"
 #include "base/Utf8.h"
 
-#include <algorithm>
-#include <cctype>
+#include <array>
+#include <cstdint>
 #include <set>
 #include <unordered_set>
 
@@ -20,11 +20,43 @@ using module_text::LineReader;
 // Each parenthesis, call and unary operator is one level; runs of binary operators cost none.
 constexpr int kMaxNesting = 200;
 
+// What the parser reuses from one line to the next.
+struct ParseScratch {
+    explicit ParseScratch(NameTable& table) : names(table) {}
+
+    // The "macro.argument" variable an argument's setter writes; the pairs met before are cached.
+    Name variable(Name macro, Name argument) {
+        const auto m = reinterpret_cast<std::uintptr_t>(&macro.str());
+        const auto a = reinterpret_cast<std::uintptr_t>(&argument.str());
+        std::uint64_t k = (m >> 4) ^ ((a >> 4) * 0x9E3779B97F4A7C15ull);
+        k = (k ^ (k >> 29)) * 0xBF58476D1CE4E5B9ull;
+        Joined& j = joined[k >> (64 - kJoinedBits)];
+        if (j.macro != &macro.str() || j.argument != &argument.str()) {
+            text.assign(macro.str()).append(".").append(argument.str());
+            j = {&macro.str(), &argument.str(), names.intern(text)};
+        }
+        return j.variable;
+    }
+
+    NameTable& names;
+    std::vector<CallArgument> arguments;  // of the calls being read, the innermost last
+
+private:
+    static constexpr int kJoinedBits = 8;
+    struct Joined {
+        const std::string* macro = nullptr;
+        const std::string* argument = nullptr;
+        Name variable;
+    };
+    std::array<Joined, 1 << kJoinedBits> joined;
+    std::string text;
+};
+
 // Expressions of one instruction; calls inside them become the instruction's argument actions.
 class ExpressionParser {
 public:
-    ExpressionParser(LineReader& r, std::vector<Action>& pre, NameTable& names, std::string& scratch)
-        : r_(r), pre_(pre), names_(names), scratch_(scratch) {}
+    ExpressionParser(LineReader& r, std::vector<Action>& pre, ParseScratch& scratch)
+        : r_(r), pre_(pre), names_(scratch.names), scratch_(scratch) {}
 
     Expr expression() { return orExpr(0); }
 
@@ -32,23 +64,25 @@ public:
     int call(std::string_view macro, bool allowBare, int depth) {
         Action a;
         a.macro = names_.intern(macro);
-        if (r_.accept("(")) {
+        if (r_.accept('(')) {
             a.hasArguments = true;
             const int inner = deeper(depth);
-            if (!r_.accept(")")) {
+            if (!r_.accept(')')) {
+                // Arguments gather on the shared stack, above those of the calls this one is inside,
+                // and move into a list of their final size.
+                std::vector<CallArgument>& stack = scratch_.arguments;
+                const size_t first = stack.size();
                 do {
-                    CallArgument arg;
-                    arg.name = names_.intern(r_.name("an argument name"));
-                    for (const CallArgument& earlier : a.arguments)
-                        if (earlier.name == arg.name) r_.fail("argument '" + arg.name + "' given twice");
-                    r_.expect("=", "'=' after the argument name");
-                    arg.value = orExpr(inner);
-                    scratch_.assign(a.macro.str()).append(".").append(arg.name.str());
-                    arg.variable = names_.intern(scratch_);
-                    a.arguments.push_back(std::move(arg));
-                } while (r_.accept(","));
-                r_.expect(")", "',' or ')'");
-                a.arguments.shrink_to_fit();
+                    const Name name = names_.intern(r_.name("an argument name"));
+                    for (size_t i = first; i < stack.size(); ++i)
+                        if (stack[i].name == name) r_.fail("argument '" + name + "' given twice");
+                    r_.expect('=', "'=' after the argument name");
+                    stack.push_back(CallArgument{name, scratch_.variable(a.macro, name), orExpr(inner)});
+                } while (r_.accept(','));
+                r_.expect(')', "',' or ')'");
+                a.arguments.assign(std::make_move_iterator(stack.begin() + static_cast<std::ptrdiff_t>(first)),
+                                   std::make_move_iterator(stack.end()));
+                stack.resize(first);
             }
         } else if (!allowBare) {
             r_.fail("expected '('");
@@ -103,23 +137,23 @@ private:
     }
     Expr sum(int d) {
         Expr l = product(d);
-        for (;;) {
-            if (r_.accept("+")) append(l, B::Add, product(d));
-            else if (r_.accept("-")) append(l, B::Sub, product(d));
-            else return l;
+        for (char c = r_.peek(); c == '+' || c == '-'; c = r_.peek()) {
+            r_.accept(c);
+            append(l, c == '+' ? B::Add : B::Sub, product(d));
         }
+        return l;
     }
     Expr product(int d) {
         Expr l = unary(d);
-        for (;;) {
-            if (r_.accept("*")) append(l, B::Mul, unary(d));
-            else if (r_.accept("/")) append(l, B::Div, unary(d));
-            else return l;
+        for (char c = r_.peek(); c == '*' || c == '/'; c = r_.peek()) {
+            r_.accept(c);
+            append(l, c == '*' ? B::Mul : B::Div, unary(d));
         }
+        return l;
     }
     Expr unary(int d) {
         Expr e;
-        if (r_.accept("-")) {
+        if (r_.accept('-')) {
             e.op = Expr::Op::Neg;
         } else if (r_.acceptWord("not")) {
             e.op = Expr::Op::Not;
@@ -133,9 +167,9 @@ private:
         Expr e;
         char c = r_.peek();
         if (c == '(') {
-            r_.accept("(");
+            r_.accept('(');
             e = orExpr(deeper(d));
-            r_.expect(")", "')'");
+            r_.expect(')', "')'");
             return e;
         }
         if (c == '"') {
@@ -143,7 +177,7 @@ private:
             return e;
         }
         if (c == '%') {
-            r_.accept("%");
+            r_.accept('%');
             e.op = Expr::Op::Result;
             e.index = r_.integer();
             if (e.index < 1 || e.index > static_cast<int>(pre_.size()))
@@ -178,35 +212,45 @@ private:
     LineReader& r_;
     std::vector<Action>& pre_;
     NameTable& names_;
-    std::string& scratch_;
+    ParseScratch& scratch_;
 };
 
-// Lines up to the next one that starts with "end": room for the instructions of a macro or body
-// written one a line, so that its list grows once.
-size_t linesBeforeEnd(std::string_view text, size_t from) {
-    if (from >= text.size()) return 0;
-    size_t end = text.find("\nend", from);
-    if (end == std::string_view::npos) end = text.size();
-    return static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
-                                          text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+// The instruction lines from `from` up to the line "end", not counting blank lines and comments:
+// the size of the list of a macro or body written one instruction a line.
+size_t instructionLinesBeforeEnd(std::string_view text, size_t from) {
+    size_t count = 0;
+    while (from < text.size()) {
+        size_t b = from;
+        while (b < text.size() && (text[b] == ' ' || text[b] == '\t' || text[b] == '\r')) ++b;
+        size_t nl = text.find('\n', b);
+        if (nl == std::string_view::npos) nl = text.size();
+        if (b < nl && text[b] != '#') {
+            if (text.compare(b, 3, "end") == 0 &&
+                (b + 3 == text.size() || !module_text::isNameByte(static_cast<unsigned char>(text[b + 3]))))
+                return count;
+            ++count;
+        }
+        from = nl + 1;
+    }
+    return count;
 }
 
 struct MacroBuilder {
     std::string name;
     std::vector<Instruction> code;
-    LabelTable labels;                          // in source order, as the machine registers them
-    std::unordered_set<std::string> labelNames;  // the same labels, to find a repeat at once
+    LabelTable labels;  // in source order, as the machine registers them
+    std::unordered_set<const std::string*> labelNames;  // their interned texts, to find a repeat at once
     int startLine = 0;
 };
 
-Instruction parseInstruction(LineReader& r, NameTable& names, std::string& scratch) {
-    Instruction ins;
-    ExpressionParser ep(r, ins.pre, names, scratch);
+void parseInstruction(LineReader& r, Instruction& ins, ParseScratch& scratch) {
+    NameTable& names = scratch.names;
+    ExpressionParser ep(r, ins.pre, scratch);
     if (r.acceptWord("set")) {
         ins.kind = kStatement;
         ins.body = Instruction::Body::Assign;
         ins.name = names.intern(r.name("a variable name"));
-        r.expect("=", "'='");
+        r.expect('=', "'='");
         ins.expr = ep.expression();
     } else if (r.acceptWord("call")) {
         ins.kind = kCall;
@@ -257,7 +301,6 @@ Instruction parseInstruction(LineReader& r, NameTable& names, std::string& scrat
     }
     if (!r.atEnd()) r.fail("unexpected text after the instruction");
     ins.pre.shrink_to_fit();
-    return ins;
 }
 
 std::shared_ptr<const MacroCode> finish(MacroBuilder& b, const std::shared_ptr<const NameTable>& names) {
@@ -275,13 +318,14 @@ std::shared_ptr<const MacroCode> finish(MacroBuilder& b, const std::shared_ptr<c
 std::variant<Module, ParseError> parseModule(std::string_view text, const std::string& file) {
     Module mod;
     auto names = std::make_shared<NameTable>();
-    std::string scratch;
+    ParseScratch scratch(*names);
     std::set<std::string> macroNames;
     std::optional<MacroBuilder> current;
     bool inBody = false, sawBody = false, sawHeader = false;
     int lineNo = 0;
     size_t pos = 0;
     auto error = [&](const std::string& m) { return ParseError{file, lineNo, m}; };
+    const size_t firstNul = text.find('\0');
 
     while (pos <= text.size()) {
         size_t nl = text.find('\n', pos);
@@ -289,7 +333,7 @@ std::variant<Module, ParseError> parseModule(std::string_view text, const std::s
         std::string_view line = text.substr(pos, nl - pos);
         pos = nl + 1;
         ++lineNo;
-        if (line.find('\0') != std::string_view::npos) return error("NUL byte in the module text");
+        if (firstNul < nl) return error("NUL byte in the module text");
         LineReader r(line);
         try {
             if (!sawHeader) {
@@ -316,14 +360,14 @@ std::variant<Module, ParseError> parseModule(std::string_view text, const std::s
                     b.startLine = lineNo;
                     if (!macroNames.insert(b.name).second) return error("macro '" + b.name + "' defined twice");
                     current = std::move(b);
-                    current->code.reserve(linesBeforeEnd(text, pos));
+                    current->code.reserve(instructionLinesBeforeEnd(text, pos));
                     inBody = false;
                 } else if (r.acceptWord("body")) {
                     if (sawBody) return error("a module has one body");
                     if (!r.atEnd()) r.fail("unexpected text after 'body'");
                     sawBody = true;
                     current = MacroBuilder{};
-                    current->code.reserve(linesBeforeEnd(text, pos));
+                    current->code.reserve(instructionLinesBeforeEnd(text, pos));
                     current->startLine = lineNo;
                     inBody = true;
                 } else {
@@ -338,14 +382,15 @@ std::variant<Module, ParseError> parseModule(std::string_view text, const std::s
                 current.reset();
                 continue;
             }
-            Instruction ins = parseInstruction(r, *names, scratch);
+            // Read in place; a line that fails fails the whole module.
+            Instruction& ins = current->code.emplace_back();
+            parseInstruction(r, ins, scratch);
             ins.line = lineNo;
             if (ins.kind == kLabel) {
-                if (!current->labelNames.insert(ins.name).second)
+                if (!current->labelNames.insert(&ins.name.str()).second)
                     return error("label '" + ins.name + "' defined twice");
-                current->labels.emplace_back(ins.name.str(), static_cast<int>(current->code.size()) + 2);
+                current->labels.emplace_back(ins.name.str(), static_cast<int>(current->code.size()) + 1);
             }
-            current->code.push_back(std::move(ins));
         } catch (const Failure& f) {
             return error(f.message);
         }
