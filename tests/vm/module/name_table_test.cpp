@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/Name.h"
+#include "vm/module/Name.h"
 
 using namespace vm;
 
