@@ -12,7 +12,7 @@
 
 #include "api/Api.h"
 #include "base/BackgroundWriter.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/gfx/Window.h"
 #include "engine/media/Scheduler.h"
 #include "engine/platform/FileUtils.h"

@@ -28,7 +28,7 @@
 #include "api/textwindow/Backlog.h"
 #include "api/textwindow/Dialog.h"
 #include "base/Utf8.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Window.h"
 #include "engine/media/AudioEngine.h"

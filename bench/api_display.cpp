@@ -26,9 +26,9 @@
 #include "api/nodes/NodeRecord.h"
 #include "api/nodes/Sprite.h"
 #include "api_bench.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Image.h"
+#include "engine/Director.h"
 #include "engine/gfx/Window.h"
+#include "engine/image/Image.h"
 #include "engine/media/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 

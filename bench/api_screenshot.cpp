@@ -14,9 +14,9 @@
 #include "api/Scene.h"
 #include "api/nodes/Sprite.h"
 #include "api_bench.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Image.h"
-#include "engine/gfx/PngWriter.h"
+#include "engine/Director.h"
+#include "engine/image/Image.h"
+#include "engine/image/PngWriter.h"
 #include "engine/gfx/RenderTarget.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "api/nodes/Node.h"
 #include "api/nodes/Sprite.h"
 #include "api_bench.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 #include "engine/platform/InputDispatcher.h"
 
 namespace {

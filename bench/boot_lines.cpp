@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "vm/Manifest.h"
+#include "vm/module/Manifest.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "api/Scene.h"
 #include "api/nodes/Sprite.h"
 #include "commands_bench.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "commands_bench.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Image.h"
+#include "engine/Director.h"
+#include "engine/image/Image.h"
 
 namespace {
 

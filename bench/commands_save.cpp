@@ -33,8 +33,8 @@
 #include "api_bench.h"
 #include "commands/Library.h"
 #include "commands/slots/SlotRecords.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Image.h"
+#include "engine/Director.h"
+#include "engine/image/Image.h"
 #include "vm/Machine.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/gfx/Action.h"
-#include "engine/gfx/ColorLayer.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Image.h"
-#include "engine/gfx/PngWriter.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/ColorLayer.h"
+#include "engine/Director.h"
+#include "engine/image/Image.h"
+#include "engine/image/PngWriter.h"
 #include "engine/text/Label.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "engine/text/TextSystem.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/Window.h"

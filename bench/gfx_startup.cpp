@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Image.h"
-#include "engine/gfx/PngWriter.h"
+#include "engine/Director.h"
+#include "engine/image/Image.h"
+#include "engine/image/PngWriter.h"
 #include "engine/text/Label.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "engine/text/TextSystem.h"
 #include "engine/gfx/Window.h"
 #include "player_process.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/text/Label.h"
 #include "engine/text/TextSystem.h"
 #include "base/Utf8.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "vm/Machine.h"
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
 namespace {
 

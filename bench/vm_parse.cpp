@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
 namespace {
 

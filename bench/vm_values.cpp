@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "vm/Value.h"
-#include "vm/VariableStore.h"
+#include "vm/values/Value.h"
+#include "vm/values/VariableStore.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <zlib.h>
 
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "vm/Machine.h"
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

@@ -21,7 +21,7 @@
 #include "commands/Library.h"
 #include "commands/slots/SlotFolder.h"
 #include "commands/slots/SlotRecords.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/gfx/Window.h"
 #include "engine/media/Scheduler.h"
 #include "engine/platform/FileUtils.h"

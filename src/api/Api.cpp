@@ -11,7 +11,7 @@
 #include "api/Timer.h"
 #include "api/input/TouchManager.h"
 #include "base/Log.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/platform/FileUtils.h"
 
 namespace kova {

@@ -18,7 +18,7 @@
 #include "api/media/FileExistence.h"
 #include "api/nodes/LabelPool.h"
 #include "api/nodes/NodeRecord.h"
-#include "vm/Manifest.h"
+#include "vm/module/Manifest.h"
 
 namespace engine {
 class AudioEngine;

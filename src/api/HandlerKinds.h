@@ -22,8 +22,8 @@
 #include "api/input/SceneInput.h"
 #include "api/nodes/Node.h"
 #include "base/OrderedMap.h"
-#include "vm/Value.h"
-#include "vm/VariableStore.h"
+#include "vm/values/Value.h"
+#include "vm/values/VariableStore.h"
 
 namespace kova {
 

@@ -2,7 +2,7 @@
 
 #include "api/Api.h"
 #include "api/nodes/Node.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/gfx/Mat4.h"
 
 namespace kova {

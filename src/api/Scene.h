@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "api/input/SceneInput.h"
-#include "engine/gfx/Node.h"
+#include "engine/scene/Node.h"
 
 namespace kova {
 

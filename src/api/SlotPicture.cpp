@@ -9,12 +9,12 @@
 #include "api/SaveStore.h"
 #include "base/BackgroundWriter.h"
 #include "base/Log.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Image.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/Director.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TextureCache.h"
+#include "engine/image/Image.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Sprite.h"
 
 namespace kova {
 namespace {

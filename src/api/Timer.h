@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace kova {
 

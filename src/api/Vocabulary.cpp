@@ -10,7 +10,7 @@
 #include "api/animation/TweenEase.h"
 #include "api/animation/TweenSimple.h"
 #include "api/nodes/Node.h"
-#include "vm/TextUtils.h"
+#include "vm/values/TextUtils.h"
 
 namespace kova {
 namespace {

@@ -8,7 +8,7 @@
 #include "boot/ProjectInfo.h"
 #include "boot/toollink/ToolLinkDigest.h"
 #include "native/StringFile.h"
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
 namespace boot {
 namespace {

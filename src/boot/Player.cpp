@@ -10,7 +10,7 @@
 #include "boot/RemoteScreen.h"
 #include "boot/headless/Dump.h"
 #include "boot/headless/ShownLineLog.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/gfx/Window.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/platform/FileUtils.h"

@@ -23,7 +23,7 @@
 #include "boot/headless/PlayerTrace.h"
 #include "engine/media/Scheduler.h"
 #include "vm/Machine.h"
-#include "vm/Manifest.h"
+#include "vm/module/Manifest.h"
 
 namespace engine {
 class AudioEngine;

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "vm/VariableStore.h"
+#include "vm/values/VariableStore.h"
 
 namespace kova {
 class Api;

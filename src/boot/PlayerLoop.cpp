@@ -15,7 +15,7 @@
 #include "boot/headless/Dump.h"
 #include "boot/headless/PlayerScreenshot.h"
 #include "boot/headless/ShownLineLog.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/gfx/ImageLoader.h"
 #include "engine/gfx/Window.h"
 #include "vm/Machine.h"

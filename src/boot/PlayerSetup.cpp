@@ -9,8 +9,8 @@
 #include "engine/platform/FileUtils.h"
 #include "native/PersistentStore.h"
 #include "native/StringFile.h"
-#include "vm/ModulePath.h"
 #include "vm/PersistentVariables.h"
+#include "vm/module/ModulePath.h"
 
 namespace fs = std::filesystem;
 

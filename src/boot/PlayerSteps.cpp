@@ -18,8 +18,8 @@
 #include "engine/media/AudioEngine.h"
 #include "engine/platform/MessageBox.h"
 #include "native/StringFile.h"
-#include "vm/ModulePath.h"
 #include "vm/PersistentVariables.h"
+#include "vm/module/ModulePath.h"
 
 namespace boot {
 

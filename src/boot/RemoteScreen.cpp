@@ -6,16 +6,16 @@
 
 #include "base/Log.h"
 #include "base/Utf8.h"
-#include "engine/gfx/Button.h"
-#include "engine/gfx/ColorLayer.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/NineSliceSprite.h"
-#include "engine/gfx/Slider.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/Director.h"
 #include "engine/gfx/Texture.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Button.h"
+#include "engine/scene/ColorLayer.h"
+#include "engine/scene/NineSliceSprite.h"
+#include "engine/scene/Slider.h"
+#include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace boot {
 

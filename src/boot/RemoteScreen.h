@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/gfx/Node.h"
 #include "engine/platform/InputDispatcher.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 class Button;

@@ -22,7 +22,7 @@
 
 #include "api/Vocabulary.h"
 #include "vm/CommandArgs.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace kova {
 class Node;

@@ -1,7 +1,7 @@
 #include "commands/ContextParts.h"
 
 #include "api/Api.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace commands {
 

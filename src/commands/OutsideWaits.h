@@ -17,7 +17,7 @@
 
 #include "commands/SlotWaits.h"
 #include "vm/Thread.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace vm {
 class Machine;

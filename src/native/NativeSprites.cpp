@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/Director.h"
+#include "engine/scene/Sprite.h"
 #include "native/ZipEntry.h"
 
 namespace native {

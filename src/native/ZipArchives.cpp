@@ -3,8 +3,8 @@
 #include <zip.h>
 
 #include "base/Log.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Sprite.h"
 #include "native/ZipEntry.h"
 
 namespace native {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace vm {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "vm/Instruction.h"
 #include "vm/RunResult.h"
 #include "vm/Thread.h"
+#include "vm/module/Instruction.h"
 
 namespace vm {
 

@@ -11,14 +11,14 @@
 
 #include "base/OrderedMap.h"
 #include "vm/HandlerRegistry.h"
-#include "vm/Instruction.h"
 #include "vm/Interpreter.h"
-#include "vm/LabelIndex.h"
-#include "vm/ModuleCache.h"
 #include "vm/RunResult.h"
 #include "vm/Thread.h"
 #include "vm/ThreadList.h"
-#include "vm/VariableStore.h"
+#include "vm/module/Instruction.h"
+#include "vm/module/LabelIndex.h"
+#include "vm/module/ModuleCache.h"
+#include "vm/values/VariableStore.h"
 
 namespace vm {
 

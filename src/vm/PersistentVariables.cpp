@@ -3,7 +3,7 @@
 #include "native/JsonObjectFile.h"
 #include "native/JsonText.h"
 #include "native/StringFile.h"
-#include "vm/ValueJson.h"
+#include "vm/values/ValueJson.h"
 
 namespace vm {
 

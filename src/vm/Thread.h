@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "vm/Instruction.h"
-#include "vm/Value.h"
+#include "vm/module/Instruction.h"
+#include "vm/values/Value.h"
 
 namespace vm {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "native/JsonText.h"
-#include "vm/ValueJson.h"
+#include "vm/values/ValueJson.h"
 
 namespace vm {
 

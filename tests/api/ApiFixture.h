@@ -10,7 +10,7 @@
 #include "api/Scene.h"
 #include "api/Timer.h"
 #include "api/nodes/Node.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/gfx/Window.h"
 #include "engine/media/Scheduler.h"
 #include "engine/platform/FileUtils.h"

@@ -12,9 +12,9 @@
 
 #include "ApiFixture.h"
 #include "api/media/Archives.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Image.h"
+#include "engine/Director.h"
 #include "engine/gfx/RenderTarget.h"
+#include "engine/image/Image.h"
 #include "native_display/TestZip.h"
 
 namespace apitest {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PlayerFixture.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 #include "tools/RunProgram.h"
 
 namespace playertest {

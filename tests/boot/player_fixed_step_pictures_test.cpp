@@ -3,7 +3,7 @@
 #include <span>
 
 #include "PlayerFixture.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 #include "tools/RunProgram.h"
 
 using namespace playertest;

@@ -3,7 +3,7 @@
 
 #include "TempFolder.h"
 #include "boot/RemoteScreen.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/gfx/Window.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/text/Label.h"

@@ -2,7 +2,7 @@
 #include <span>
 
 #include "PlayerFixture.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 using namespace playertest;
 

@@ -8,7 +8,7 @@
 #include "CommandFixture.h"
 #include "api/PictureFixture.h"
 #include "api/input/TouchManager.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/platform/InputDispatcher.h"
 
 namespace commandtest {

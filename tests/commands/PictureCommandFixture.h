@@ -15,7 +15,7 @@
 #include "api/media/Shader.h"
 #include "api/nodes/Sprite.h"
 #include "api/Timer.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/gfx/RenderTarget.h"
 
 namespace commandtest {

@@ -13,7 +13,7 @@
 #include "api/nodes/Node.h"
 #include "api/Scene.h"
 #include "api/input/TouchManager.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "commands/slots/SlotRecords.h"
 
 namespace commandtest {

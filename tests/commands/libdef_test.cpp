@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "CommandFixture.h"
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "GamePackage.h"
 #include "PlaythroughScript.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace e2e {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "vm/Machine.h"
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
 namespace gametest {
 

@@ -9,7 +9,7 @@
 #include "GamePackage.h"
 
 #ifdef KOVA_GAME_DRAWS
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 #endif
 
 namespace screentest {

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "GamePackage.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace screentest {
 

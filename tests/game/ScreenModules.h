@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "placeholders/MediaList.h"
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
 namespace screentest {
 

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "vm/Instruction.h"
-#include "vm/ModuleParser.h"
+#include "vm/module/Instruction.h"
+#include "vm/module/ModuleParser.h"
 
 namespace gametest {
 

@@ -3,7 +3,7 @@
 #include "TempFolder.h"
 #include "engine/gfx/GfxFixture.h"
 #include "engine/gfx/Program.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "StoryModule.h"
 

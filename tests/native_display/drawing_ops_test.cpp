@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/gfx/ColorLayer.h"
+#include "engine/scene/ColorLayer.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/gfx/RenderTarget.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/GfxFixture.h"
 #include "native/NativeMessageBox.h"

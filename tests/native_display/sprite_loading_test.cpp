@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TestZip.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "engine/gfx/GfxFixture.h"
 #include "TempFolder.h"
 #include "native/NativeSprites.h"

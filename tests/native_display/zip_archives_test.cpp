@@ -12,8 +12,8 @@
 #include "TempFolder.h"
 #include "TestZip.h"
 #include "engine/gfx/GfxFixture.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Sprite.h"
 #include "native/ZipArchives.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "RunProgram.h"
 #include "TempFolder.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace toolstest {
 

@@ -6,7 +6,7 @@
 
 #include "RunProgram.h"
 #include "TempFolder.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 #include "engine/media/MediaDecoder.h"
 
 namespace {

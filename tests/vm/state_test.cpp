@@ -1,7 +1,7 @@
 #include "VmFixture.h"
 
-#include "vm/ValueJson.h"
 #include "vm/VmState.h"
+#include "vm/values/ValueJson.h"
 
 using vm::Value;
 

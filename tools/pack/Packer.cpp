@@ -7,14 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 #include "native/StringFile.h"
 #include "pack/GameTree.h"
 #include "pack/LinkSettings.h"
 #include "pack/PackSettings.h"
 #include "pack/PackagedName.h"
 #include "pack/ResourceArchive.h"
-#include "vm/ModuleParser.h"
+#include "vm/module/ModuleParser.h"
 
 namespace fs = std::filesystem;
 

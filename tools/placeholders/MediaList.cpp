@@ -5,7 +5,7 @@
 #include <charconv>
 #include <map>
 
-#include "vm/ModulePath.h"
+#include "vm/module/ModulePath.h"
 
 namespace placeholders {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;

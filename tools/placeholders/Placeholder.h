@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 #include "placeholders/MediaList.h"
 #include "placeholders/NameWriter.h"
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "native/StringFile.h"
-#include "vm/ModulePath.h"
-#include "vm/ValueJson.h"
 #include "vm/VmState.h"
+#include "vm/module/ModulePath.h"
+#include "vm/values/ValueJson.h"
 
 namespace fs = std::filesystem;
 

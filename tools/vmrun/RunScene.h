@@ -14,8 +14,8 @@
 
 #include "native/PersistentStore.h"
 #include "vm/Machine.h"
-#include "vm/Manifest.h"
 #include "vm/PersistentVariables.h"
+#include "vm/module/Manifest.h"
 
 namespace vmrun {
 
@@ -57,7 +57,7 @@ public:
     bool runFixedSteps(const StepHooks& hooks);
     // The final flush; fails too when a module read on the way did not parse.
     bool finish();
-    // Every variable, values in the JSON forms of vm/ValueJson.h.
+    // Every variable, values in the JSON forms of vm/values/ValueJson.h.
     nlohmann::json variables() const;
 
 private:

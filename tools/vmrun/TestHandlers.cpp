@@ -4,7 +4,7 @@
 #include <map>
 
 #include "vm/CommandArgs.h"
-#include "vm/TextUtils.h"
+#include "vm/values/TextUtils.h"
 
 using vm::CommandArgs;
 

@@ -28,7 +28,7 @@
 
 #include "base/StringMap.h"
 #include "native/KeyframeStore.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace vm {
 class Machine;

@@ -19,7 +19,7 @@
 #include "api/nodes/Sprite.h"
 #include "vm/CommandArgs.h"
 #include "vm/Machine.h"
-#include "vm/TextUtils.h"
+#include "vm/values/TextUtils.h"
 
 namespace kova {
 namespace {

@@ -9,7 +9,7 @@
 #include "api/nodes/Sprite.h"
 #include "base/Log.h"
 #include "native/JsonText.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace kova {
 namespace {

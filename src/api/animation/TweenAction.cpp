@@ -1,7 +1,7 @@
 #include "api/animation/TweenAction.h"
 
 #include "api/nodes/Node.h"
-#include "engine/gfx/Action.h"
+#include "engine/scene/Action.h"
 
 namespace kova {
 

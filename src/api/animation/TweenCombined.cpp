@@ -1,6 +1,6 @@
 #include "api/animation/TweenCombined.h"
 
-#include "engine/gfx/Action.h"
+#include "engine/scene/Action.h"
 
 namespace kova {
 namespace {

@@ -3,7 +3,7 @@
 // overshoot 1.70158 and 1.70158 x 1.525 in-out, elastic with period 0.3) and the power curves with a
 // rate (EaseIn t^rate, EaseOut t^(1/rate), EaseInOut the two halves). The end state is the inner's.
 #include "api/animation/TweenAction.h"
-#include "engine/gfx/Easing.h"
+#include "engine/scene/Easing.h"
 
 namespace kova {
 

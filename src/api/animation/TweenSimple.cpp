@@ -7,7 +7,7 @@
 #include "api/Api.h"
 #include "api/nodes/EngineNumbers.h"
 #include "api/nodes/Node.h"
-#include "engine/gfx/Action.h"
+#include "engine/scene/Action.h"
 
 namespace kova {
 namespace {

@@ -3,7 +3,7 @@
 #include "api/Api.h"
 #include "api/input/TouchManager.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 namespace kova {
 

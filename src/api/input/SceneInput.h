@@ -20,7 +20,7 @@
 
 #include "api/IdMap.h"
 #include "engine/platform/InputDispatcher.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace kova {
 

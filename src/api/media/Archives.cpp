@@ -2,7 +2,7 @@
 
 #include "api/Api.h"
 #include "base/Utf8.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "native/ZipArchives.h"
 
 namespace kova {

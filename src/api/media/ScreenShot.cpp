@@ -9,9 +9,9 @@
 #include "api/nodes/Node.h"
 #include "api/nodes/Sprite.h"
 #include "base/Log.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/PngWriter.h"
+#include "engine/Director.h"
 #include "engine/gfx/RenderTarget.h"
+#include "engine/image/PngWriter.h"
 #include "engine/platform/FileUtils.h"
 #include "native/NativeSprites.h"
 

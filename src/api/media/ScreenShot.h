@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace kova {
 

@@ -7,9 +7,9 @@
 #include "api/nodes/Sprite.h"
 #include "base/Log.h"
 #include "engine/gfx/Program.h"
-#include "engine/gfx/RenderTexture.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
 
 namespace kova {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/OrderedMap.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace engine {
 class Program;

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/IdMap.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace kova {
 

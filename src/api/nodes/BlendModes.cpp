@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "native/NativeSprites.h"
 
 namespace kova {

@@ -1,7 +1,7 @@
 #include "api/nodes/ClippingNode.h"
 
 #include "api/nodes/NodeRecord.h"
-#include "engine/gfx/ClippingNode.h"
+#include "engine/scene/ClippingNode.h"
 
 namespace kova {
 

@@ -2,7 +2,7 @@
 
 #include "api/nodes/NodeRecord.h"
 #include "api/nodes/NodeRecordLists.h"
-#include "engine/gfx/ColorLayer.h"
+#include "engine/scene/ColorLayer.h"
 
 namespace kova {
 namespace {

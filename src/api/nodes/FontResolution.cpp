@@ -7,7 +7,7 @@
 #include "api/Api.h"
 #include "api/ScriptPath.h"
 #include "base/Log.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/text/TextSystem.h"
 

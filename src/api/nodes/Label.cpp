@@ -4,10 +4,10 @@
 #include "api/nodes/EngineNumbers.h"
 #include "api/nodes/FontResolution.h"
 #include "api/nodes/NodeRecord.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/text/Label.h"
 #include "native/JsonText.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace kova {
 namespace {

@@ -4,8 +4,8 @@
 #include "api/Scene.h"
 #include "api/nodes/EngineNumbers.h"
 #include "base/Log.h"
-#include "engine/gfx/Action.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
+#include "engine/scene/Action.h"
 
 namespace kova {
 namespace {

@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/gfx/Node.h"
-#include "vm/Value.h"
+#include "engine/scene/Node.h"
+#include "vm/values/Value.h"
 
 namespace engine {
 class Action;

@@ -8,7 +8,7 @@
 #include "api/nodes/Node.h"
 #include "base/Log.h"
 #include "native/JsonText.h"
-#include "vm/ValueJson.h"
+#include "vm/values/ValueJson.h"
 
 namespace kova {
 

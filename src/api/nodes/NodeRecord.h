@@ -24,7 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/StringMap.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace kova {
 

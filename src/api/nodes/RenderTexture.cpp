@@ -8,9 +8,9 @@
 #include "api/Timer.h"
 #include "api/nodes/NodeRecord.h"
 #include "api/nodes/NodeRecordLists.h"
-#include "engine/gfx/ClippingNode.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/RenderTexture.h"
+#include "engine/Director.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/RenderTexture.h"
 #include "native/JsonText.h"
 #include "native/NativeSprites.h"
 

@@ -3,8 +3,8 @@
 #include "api/Api.h"
 #include "api/ScriptPath.h"
 #include "api/nodes/NodeRecord.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Slider.h"
+#include "engine/Director.h"
+#include "engine/scene/Slider.h"
 #include "native/JsonText.h"
 
 namespace kova {

@@ -4,7 +4,7 @@
 #include "api/HandlerKinds.h"
 #include "api/nodes/FontResolution.h"
 #include "api/nodes/NodeRecord.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/text/TextInput.h"
 #include "native/JsonText.h"
 

@@ -7,7 +7,7 @@
 #include "api/ScriptPath.h"
 #include "api/nodes/NodeRecord.h"
 #include "base/Log.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/platform/FileUtils.h"
 #include "native/JsonText.h"

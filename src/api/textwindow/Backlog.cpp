@@ -4,7 +4,7 @@
 #include "api/nodes/Label.h"
 #include "api/nodes/NodeRecord.h"
 #include "native/JsonText.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace kova {
 namespace {

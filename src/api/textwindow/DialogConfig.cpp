@@ -2,7 +2,7 @@
 
 #include "api/textwindow/DialogConfigFields.h"
 #include "native/JsonText.h"
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace kova {
 namespace {

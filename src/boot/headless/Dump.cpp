@@ -20,7 +20,7 @@
 #include "boot/RemoteScreen.h"
 #include "native/StringFile.h"
 #include "vm/Machine.h"
-#include "vm/ValueJson.h"
+#include "vm/values/ValueJson.h"
 
 namespace boot {
 

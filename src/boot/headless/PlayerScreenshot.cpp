@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/gfx/Mat4.h"
 #include "engine/gfx/RenderTarget.h"
 #include "engine/gfx/Window.h"

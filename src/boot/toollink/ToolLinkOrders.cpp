@@ -6,8 +6,8 @@
 
 #include "boot/toollink/ToolLinkFrame.h"
 #include "boot/toollink/ToolLinkPaths.h"
-#include "vm/ModulePath.h"
-#include "vm/TextUtils.h"
+#include "vm/module/ModulePath.h"
+#include "vm/values/TextUtils.h"
 
 namespace boot {
 

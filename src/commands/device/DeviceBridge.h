@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace vm {
 class Machine;

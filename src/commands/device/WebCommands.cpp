@@ -13,8 +13,8 @@
 #include "commands/OutsideWaits.h"
 #include "commands/device/WebRequests.h"
 #include "vm/Machine.h"
-#include "vm/TextUtils.h"
 #include "vm/TryCatch.h"
+#include "vm/values/TextUtils.h"
 
 namespace commands {
 namespace {

@@ -32,7 +32,7 @@
 #include "commands/display/ShaderPrograms.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"
-#include "vm/ValueJson.h"
+#include "vm/values/ValueJson.h"
 
 namespace commands {
 namespace {

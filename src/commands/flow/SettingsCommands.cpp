@@ -5,7 +5,7 @@
 #include "commands/Args.h"
 #include "commands/CommandContext.h"
 #include "commands/Families.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "vm/Machine.h"
 
 namespace commands {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace commands {
 

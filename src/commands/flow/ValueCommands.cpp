@@ -16,7 +16,7 @@
 #include "commands/Families.h"
 #include "commands/flow/SheetData.h"
 #include "vm/Machine.h"
-#include "vm/TextUtils.h"
+#include "vm/values/TextUtils.h"
 
 namespace commands {
 namespace {

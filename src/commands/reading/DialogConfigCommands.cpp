@@ -26,7 +26,7 @@
 #include "commands/Families.h"
 #include "commands/Library.h"
 #include "vm/Machine.h"
-#include "vm/TextUtils.h"
+#include "vm/values/TextUtils.h"
 
 namespace commands {
 namespace {

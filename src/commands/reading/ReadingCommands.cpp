@@ -20,7 +20,7 @@
 #include "commands/reading/ClickWait.h"
 #include "commands/reading/ReadingFlow.h"
 #include "vm/Machine.h"
-#include "vm/TextUtils.h"
+#include "vm/values/TextUtils.h"
 
 namespace commands {
 namespace {

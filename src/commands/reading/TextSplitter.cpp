@@ -1,7 +1,7 @@
 #include "commands/reading/TextSplitter.h"
 
 #include "base/Utf8.h"
-#include "vm/TextUtils.h"
+#include "vm/values/TextUtils.h"
 
 namespace commands {
 

@@ -18,12 +18,12 @@
 #include "commands/Families.h"
 #include "commands/slots/SlotFolder.h"
 #include "commands/slots/SlotRecords.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/PngWriter.h"
+#include "engine/Director.h"
+#include "engine/image/PngWriter.h"
 #include "engine/gfx/TextureCache.h"
 #include "engine/platform/FileUtils.h"
 #include "vm/Machine.h"
-#include "vm/ValueJson.h"
+#include "vm/values/ValueJson.h"
 
 namespace commands {
 namespace {

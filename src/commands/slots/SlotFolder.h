@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/Value.h"
+#include "vm/values/Value.h"
 
 namespace commands {
 

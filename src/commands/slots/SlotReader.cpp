@@ -15,10 +15,10 @@
 #include "api/nodes/NodeRecord.h"
 #include "commands/CommandContext.h"
 #include "commands/slots/SlotRecords.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"
-#include "vm/ValueJson.h"
+#include "vm/values/ValueJson.h"
 
 namespace commands {
 namespace {

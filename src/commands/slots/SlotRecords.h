@@ -22,8 +22,8 @@
 #include "api/textwindow/Dialog.h"
 #include "api/textwindow/DialogConfig.h"
 #include "commands/slots/SlotFolder.h"
-#include "vm/Value.h"
 #include "vm/VmState.h"
+#include "vm/values/Value.h"
 
 namespace commands {
 

@@ -17,7 +17,7 @@
 #include "engine/media/AudioEngine.h"
 #include "native/JsonText.h"
 #include "vm/Machine.h"
-#include "vm/ValueJson.h"
+#include "vm/values/ValueJson.h"
 
 namespace commands {
 namespace {

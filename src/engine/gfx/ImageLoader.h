@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace engine {
 

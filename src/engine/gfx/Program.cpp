@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/gfx/Node.h"
+#include "engine/gfx/RedrawFlag.h"
 #include "engine/gfx/Texture.h"
 
 namespace engine {

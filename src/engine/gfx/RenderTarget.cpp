@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/gfx/PngWriter.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture.h"
+#include "engine/image/PngWriter.h"
 
 namespace engine {
 

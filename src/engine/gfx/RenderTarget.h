@@ -6,7 +6,7 @@
 
 #include "engine/gfx/Geometry.h"
 #include "engine/gfx/GpuTypes.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace engine {
 

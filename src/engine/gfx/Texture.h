@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/gfx/GpuTypes.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/gfx/Image.h"
 #include "engine/gfx/Texture.h"
+#include "engine/image/Image.h"
 
 namespace engine {
 namespace {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/gfx/DecodePool.h"
+#include "engine/image/DecodePool.h"
 
 namespace engine {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/gfx/Node.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/media/Scheduler.h"
 #include "engine/media/VideoPlayback.h"
+#include "engine/scene/Node.h"
 
 namespace engine {
 

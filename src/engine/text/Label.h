@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/text/GlyphAtlas.h"
-#include "engine/gfx/Node.h"
+#include "engine/scene/Node.h"
 #include "engine/text/TextLayout.h"
 
 namespace engine {

@@ -12,8 +12,8 @@
 #include "api/animation/SpriteFrames.h"
 #include "api/nodes/NodeRecord.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 

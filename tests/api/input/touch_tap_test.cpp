@@ -5,7 +5,7 @@
 #include "TouchFixture.h"
 #include "api/animation/AnimMgr.h"
 #include "api/animation/TweenSimple.h"
-#include "engine/gfx/Action.h"
+#include "engine/scene/Action.h"
 #include "vm/Machine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "LogCapture.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "native/ZipArchives.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "PictureFixture.h"
 #include "api/nodes/Slider.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 

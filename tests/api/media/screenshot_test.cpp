@@ -9,8 +9,8 @@
 #include "api/media/ScreenShot.h"
 #include "api/nodes/ColorLayer.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "api/media/Shader.h"
 #include "api/nodes/RenderTexture.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/RenderTexture.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "api/nodes/ClippingNode.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/ClippingNode.h"
+#include "engine/scene/ClippingNode.h"
 
 namespace {
 

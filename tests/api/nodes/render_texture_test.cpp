@@ -7,7 +7,7 @@
 #include "api/nodes/ClippingNode.h"
 #include "api/nodes/RenderTexture.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/RenderTexture.h"
+#include "engine/scene/RenderTexture.h"
 
 namespace {
 

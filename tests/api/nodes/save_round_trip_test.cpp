@@ -14,13 +14,13 @@
 #include "api/nodes/Sprite.h"
 #include "api/nodes/TextInput.h"
 #include "api/nodes/VideoPlayer.h"
-#include "engine/gfx/ClippingNode.h"
-#include "engine/gfx/Slider.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/media/TestClip.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/platform/InputDispatcher.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/Slider.h"
+#include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "PictureFixture.h"
 
 #include "api/nodes/Slider.h"
-#include "engine/gfx/Slider.h"
+#include "engine/scene/Slider.h"
 
 namespace {
 

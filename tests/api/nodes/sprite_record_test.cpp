@@ -3,7 +3,7 @@
 
 #include "api/nodes/BlendModes.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "PictureFixture.h"
 
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // on a black window, read back from the screen.
 #include "DialogFixture.h"
 #include "PictureFixture.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 namespace {
 

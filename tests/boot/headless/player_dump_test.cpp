@@ -6,7 +6,7 @@
 #include "api/nodes/Sprite.h"
 #include "boot/PlayerGlobals.h"
 #include "boot/headless/Dump.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 #include "vm/Machine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 
 using namespace playertest;
 

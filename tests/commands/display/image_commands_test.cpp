@@ -9,9 +9,9 @@
 #include "api/HandlerKinds.h"
 #include "api/animation/AnimMgr.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TextureCache.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "DisplayCommandFixture.h"
 #include "api/nodes/Slider.h"
 #include "api/nodes/TextInput.h"
-#include "engine/gfx/Slider.h"
+#include "engine/scene/Slider.h"
 #include "engine/text/TextInput.h"
 
 namespace {

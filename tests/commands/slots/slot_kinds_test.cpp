@@ -7,7 +7,7 @@
 #include "api/SystemIds.h"
 #include "api/Timer.h"
 #include "api/animation/AnimMgr.h"
-#include "engine/gfx/Image.h"
+#include "engine/image/Image.h"
 #include "engine/media/AudioEngine.h"
 #include "engine/media/TestMedia.h"
 #include "vm/VmState.h"

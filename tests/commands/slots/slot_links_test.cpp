@@ -12,8 +12,8 @@
 #include "SlotFixture.h"
 #include "TempFolder.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/TextureCache.h"
+#include "engine/scene/Sprite.h"
 
 namespace {
 

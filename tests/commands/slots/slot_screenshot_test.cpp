@@ -4,9 +4,9 @@
 #include "api/ScriptPath.h"
 #include "api/media/FileExistence.h"
 #include "api/nodes/Sprite.h"
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Image.h"
+#include "engine/Director.h"
 #include "engine/gfx/TextureCache.h"
+#include "engine/image/Image.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/gfx/Director.h"
-#include "engine/gfx/Image.h"
+#include "engine/Director.h"
 #include "engine/gfx/Window.h"
+#include "engine/image/Image.h"
 
 namespace gfxtest {
 

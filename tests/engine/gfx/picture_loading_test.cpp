@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TextureCache.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 using namespace gfxtest;

@@ -2,13 +2,13 @@
 #include "GfxFixture.h"
 #include "TempFolder.h"
 
-#include "engine/gfx/ClippingNode.h"
-#include "engine/gfx/ColorLayer.h"
 #include "engine/gfx/Program.h"
-#include "engine/gfx/RenderTexture.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/ClippingNode.h"
+#include "engine/scene/ColorLayer.h"
+#include "engine/scene/RenderTexture.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 using namespace gfxtest;

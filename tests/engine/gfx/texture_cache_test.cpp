@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/gfx/PngWriter.h"
-#include "engine/gfx/Sprite.h"
 #include "engine/gfx/Texture.h"
 #include "engine/gfx/TextureCache.h"
+#include "engine/image/PngWriter.h"
+#include "engine/scene/Sprite.h"
 
 using namespace engine;
 using namespace gfxtest;

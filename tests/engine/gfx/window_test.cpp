@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/gfx/ColorLayer.h"
+#include "engine/scene/ColorLayer.h"
 
 using gfxtest::GfxTest;
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/media/AudioEngine.h"
-#include "engine/gfx/Director.h"
+#include "engine/Director.h"
 #include "engine/text/Label.h"
 #include "engine/gfx/Program.h"
 #include "engine/media/Scheduler.h"
-#include "engine/gfx/Sprite.h"
+#include "engine/scene/Sprite.h"
 #include "engine/text/TextSystem.h"
 #include "engine/gfx/Texture.h"
 #include "engine/media/VideoPlayer.h"
